@@ -1,0 +1,119 @@
+#include "platform/rx/Routine.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/device/Clock.h"
+#include "platform/device/Log.h"
+
+namespace gb {
+namespace {
+
+enum class WaitKind { EndOfFrame, Frames, Seconds, RealSeconds };
+
+struct Waiting {
+  std::coroutine_handle<Routine::promise_type> handle;
+  bool hasOwner;
+  std::weak_ptr<const void> owner;
+  WaitKind kind = WaitKind::EndOfFrame;
+  double until = 0;
+};
+
+struct Scheduler {
+  std::vector<Waiting> waiting;
+  // The routine being resumed; its next wait is recorded into this slot.
+  Waiting* current = nullptr;
+};
+
+Scheduler& sched() {
+  static Scheduler s;
+  return s;
+}
+
+void destroyAll(std::vector<Waiting>& list) {
+  for (auto& w : list)
+    if (w.handle) w.handle.destroy();
+  list.clear();
+}
+
+// Resumes one routine; keeps it if it waits again, destroys it if it has ended.
+void resume(Waiting w) {
+  auto& s = sched();
+  if (w.hasOwner && w.owner.expired()) {
+    w.handle.destroy();
+    return;
+  }
+  Waiting next = w;
+  next.until = -1;
+  Waiting* outer = std::exchange(s.current, &next);  // a routine may start another routine
+  w.handle.resume();
+  s.current = outer;
+  if (w.handle.done() || next.until < 0) {
+    w.handle.destroy();
+    return;
+  }
+  s.waiting.push_back(next);
+}
+
+void record(WaitKind kind, double until) {
+  auto& s = sched();
+  if (!s.current) return;
+  s.current->kind = kind;
+  s.current->until = until;
+}
+
+void stepWhere(bool endOfFrame) {
+  auto& s = sched();
+  std::vector<Waiting> due, keep;
+  double now = Time::time(), real = Time::realTime(), frame = double(Time::frameCount());
+  for (auto& w : s.waiting) {
+    bool ready = false;
+    switch (w.kind) {
+      case WaitKind::EndOfFrame: ready = endOfFrame; break;
+      case WaitKind::Frames: ready = !endOfFrame && frame >= w.until; break;
+      case WaitKind::Seconds: ready = !endOfFrame && now + 1e-9 >= w.until; break;
+      case WaitKind::RealSeconds: ready = !endOfFrame && real + 1e-9 >= w.until; break;
+    }
+    (ready ? due : keep).push_back(w);
+  }
+  s.waiting.swap(keep);
+  for (auto& w : due) resume(w);
+}
+
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::error(std::string("frame routine failed: ") + e.what());
+  } catch (...) {
+    Log::error("frame routine failed");
+  }
+}
+
+void WaitEndOfFrame::await_suspend(std::coroutine_handle<>) const { record(WaitKind::EndOfFrame, 0); }
+void WaitFrames::await_suspend(std::coroutine_handle<>) const {
+  record(WaitKind::Frames, double(Time::frameCount() + (frames > 0 ? frames : 0)));
+}
+void WaitSeconds::await_suspend(std::coroutine_handle<>) const { record(WaitKind::Seconds, Time::time() + seconds); }
+void WaitRealSeconds::await_suspend(std::coroutine_handle<>) const {
+  record(WaitKind::RealSeconds, Time::realTime() + seconds);
+}
+
+void Routines::start(Routine routine, const Object* owner) {
+  auto h = routine.handle_;
+  routine.handle_ = {};
+  if (!h) return;
+  Waiting w{h, owner != nullptr, owner ? owner->token() : std::weak_ptr<const void>{}};
+  resume(w);
+}
+
+void Routines::stepTime() { stepWhere(false); }
+void Routines::stepEndOfFrame() { stepWhere(true); }
+void Routines::clear() { destroyAll(sched().waiting); }
+size_t Routines::count() { return sched().waiting.size(); }
+
+}  // namespace gb

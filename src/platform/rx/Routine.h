@@ -1,0 +1,70 @@
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <memory>
+
+#include "platform/scene/Object.h"
+
+namespace gb {
+
+// A frame routine: a coroutine that runs on the main loop in steps, each ending with a wait.
+//   Routine save(...) { co_await WaitEndOfFrame{}; ... }
+// It runs at once up to its first wait when started. A routine bound to an owner ends quietly
+// when the owner is destroyed; an error thrown inside it ends it with one log line.
+class Routine {
+ public:
+  struct promise_type {
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+
+  Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+  Routine(const Routine&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+
+ private:
+  friend class Routines;
+  explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+  std::coroutine_handle<promise_type> handle_;
+};
+
+// What a routine is waiting for.
+struct WaitEndOfFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitFrames {
+  int frames;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitSeconds {  // scaled time
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitRealSeconds {  // real time, whatever the time scale
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
+class Routines {
+ public:
+  static void start(Routine routine, const Object* owner = nullptr);
+  static void stepTime();        // frame loop: frame and time waits, after the clocks advanced
+  static void stepEndOfFrame();  // frame loop: end-of-frame waits
+  static void clear();           // ends every routine (scene unload)
+  static size_t count();         // routines waiting
+};
+
+}  // namespace gb

@@ -1,0 +1,54 @@
+#include "platform/scene/FrameLoop.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/device/Clock.h"
+#include "platform/device/Log.h"
+#include "platform/rx/MainLoopQueue.h"
+#include "platform/rx/Routine.h"
+#include "platform/rx/Timers.h"
+#include "platform/tween/Tween.h"
+
+namespace gb {
+namespace {
+void guardedHook(const std::function<void()>& hook, const char* what) {
+  if (!hook) return;
+  try {
+    hook();
+  } catch (const std::exception& e) {
+    Log::error(std::string(what) + " failed: " + e.what());
+  }
+}
+}  // namespace
+
+void FrameLoop::frame(double realSeconds) {
+  guardedHook(onInput, "input");
+  MainLoopQueue::drain();
+  scene_.runStarts();
+  scene_.runUpdates();
+
+  Time::advance(realSeconds);
+  Timers::step();
+  Routines::stepTime();
+  Tweens::step(Time::deltaTime(), Time::unscaledDeltaTime());
+  for (auto& hook : timeHooks) guardedHook(hook, "time hook");
+  MainLoopQueue::drain();
+
+  guardedHook(onDraw, "drawing");
+
+  FrameEvents::emitEndOfFrame();
+  Routines::stepEndOfFrame();
+
+  scene_.sweepDestroyed();
+}
+
+void resetFrameworkServices() {
+  Routines::clear();
+  Timers::clear();
+  Tweens::clear();
+  MainLoopQueue::clear();
+  Time::reset();
+}
+
+}  // namespace gb
