@@ -109,7 +109,7 @@ class Loader {
   Value readTemplateFile(const std::string& rel) {
     std::filesystem::path p = baseDir_ / rel;
     std::ifstream in(p, std::ios::binary);
-    if (!in) fail("", "cannot read the template file \"" + rel + "\"");
+    if (!in) fail("", "cannot read the file \"" + rel + "\"");
     std::stringstream ss;
     ss << in.rdbuf();
     try {
@@ -129,6 +129,15 @@ class Loader {
 
   Node* build(const Value& d, Node& parent, const std::string& parentPath, std::vector<PendingFields>& pending) {
     if (!d.isObject()) fail(parentPath, "a node must be an object");
+    if (const Value* inc = d.find("include")) {
+      // A subtree kept in a file of its own, so that each screen's content has its own file.
+      if (d.asObject().size() != 1 || !inc->isString()) fail(parentPath, "an include is {\"include\": \"file.json\"} alone");
+      if (++includeDepth_ > 16) fail(parentPath, "includes nest too deep");
+      included_.push_back(std::make_unique<Value>(readTemplateFile(inc->asString())));
+      Node* n = build(*included_.back(), parent, parentPath, pending);
+      --includeDepth_;
+      return n;
+    }
     const Value* name = d.find("name");
     if (!name || !name->isString()) fail(parentPath, "a node needs a \"name\" text");
     std::string path = parentPath + "/" + name->asString();
@@ -220,6 +229,8 @@ class Loader {
 
   std::string file_;
   std::filesystem::path baseDir_;
+  std::vector<std::unique_ptr<Value>> included_;  // kept alive: pending fields point into them
+  int includeDepth_ = 0;
 };
 
 }  // namespace

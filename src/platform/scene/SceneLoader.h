@@ -11,6 +11,7 @@ namespace gb {
 //   {"name": "...", "templates": {"Name": NODE, ...}, "templateFiles": ["relative.json"], "nodes": [NODE, ...]}
 //   NODE = {"name", "active", "rect": {"anchorMin", "anchorMax", "pivot", "pos", "size"},
 //           "position", "rotation", "scale", "components": [{"type": "T", field: value, ...}], "children": [NODE]}
+//        | {"include": "file.json"}  (a NODE kept in its own file, beside the scene file)
 // References inside a tree are paths from that tree's top ("/Canvas/Menu/Play"; in a template
 // "/Name/child"). Any unknown key, type, field or path, or a value of the wrong kind, fails with
 // one message naming the file, the node path and the field; nothing runs before that check.

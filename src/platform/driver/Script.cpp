@@ -1,0 +1,117 @@
+#include "platform/driver/Script.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "platform/Error.h"
+
+namespace gb {
+namespace {
+
+struct Shape {
+  const char* name;
+  int minArgs, maxArgs;  // -1: any number
+  const char* numbers;   // which argument positions must be numbers, e.g. "0" or "1,2,3,4,5"
+  const char* usage;
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", 1, 1, "0", "wait SECONDS"},
+    {"frames", 1, 1, "0", "frames N"},
+    {"tap", 1, 1, "", "tap SELECTOR"},
+    {"down", 1, 1, "", "down SELECTOR"},
+    {"up", 1, 1, "", "up SELECTOR"},
+    {"hold", 2, 2, "1", "hold SELECTOR SECONDS"},
+    {"drag", 6, 6, "12345", "drag SELECTOR FX FY TX TY SECONDS"},
+    {"back", 0, 0, "", "back"},
+    {"lang", 1, 1, "", "lang CODE"},
+    {"mic", 1, 2, "", "mic silence|tone AMPLITUDE|file PATH"},
+    {"permission", 1, 1, "", "permission granted|denied"},
+    {"ads", 1, 1, "", "ads fill|nofill|second-only"},
+    {"ad-close", 0, 0, "", "ad-close"},
+    {"ad-finish", 0, 0, "", "ad-finish"},
+    {"screenshot", 1, 1, "", "screenshot FILE"},
+    {"dump", 1, 1, "", "dump FILE|-"},
+    {"expect", 2, -1, "", "expect SELECTOR PROPERTY VALUE"},
+    {"expect-toast", 1, -1, "", "expect-toast TEXT|none"},
+    {"expect-log", 1, -1, "", "expect-log TEXT"},
+    {"expect-store", 2, 2, "", "expect-store KEY VALUE|missing"},
+    {"expect-playing", 2, 2, "", "expect-playing CLIP yes|no"},
+    {"quit", 0, 0, "", "quit"},
+};
+
+bool isNumber(const std::string& s) {
+  double d;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// The text after the first `skip` words of `line`, with its leading blanks removed.
+std::string after(const std::string& line, int skip) {
+  size_t pos = 0;
+  for (int i = 0; i < skip; ++i) {
+    pos = line.find_first_not_of(" \t", pos);
+    if (pos == std::string::npos) return "";
+    pos = line.find_first_of(" \t", pos);
+    if (pos == std::string::npos) return "";
+  }
+  pos = line.find_first_not_of(" \t", pos);
+  return pos == std::string::npos ? "" : line.substr(pos);
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> parseScript(const std::string& text, const std::string& fileName) {
+  std::vector<ScriptCommand> out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = raw;
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    auto where = [&] { return fileName + ":" + std::to_string(lineNo) + ": "; };
+
+    ScriptCommand c;
+    c.line = lineNo;
+    std::istringstream words(line);
+    words >> c.name;
+    for (std::string w; words >> w;) c.args.push_back(w);
+    const Shape* shape = nullptr;
+    for (auto& s : kShapes)
+      if (c.name == s.name) shape = &s;
+    if (!shape) throw Error(where() + "unknown command \"" + c.name + "\"");
+    int n = int(c.args.size());
+    if (n < shape->minArgs || (shape->maxArgs >= 0 && n > shape->maxArgs))
+      throw Error(where() + "usage: " + shape->usage);
+    for (const char* p = shape->numbers; *p; ++p) {
+      int i = *p - '0';
+      if (i < n && !isNumber(c.args[i])) throw Error(where() + "\"" + c.args[i] + "\" is not a number; usage: " + shape->usage);
+    }
+    if (c.name == "expect") {
+      if (n < 3 && c.args[1] != "text") throw Error(where() + "usage: " + shape->usage);
+      c.rest = after(line, 3);  // the value, verbatim (texts may hold blanks)
+    } else if (c.name == "expect-toast" || c.name == "expect-log") {
+      c.rest = after(line, 1);
+    } else if (c.name == "mic") {
+      const std::string& kind = c.args[0];
+      bool ok = (kind == "silence" && n == 1) || (kind == "tone" && n == 2 && isNumber(c.args[1])) ||
+                (kind == "file" && n == 2);
+      if (!ok) throw Error(where() + "usage: " + shape->usage);
+    } else if (c.name == "permission" && c.args[0] != "granted" && c.args[0] != "denied") {
+      throw Error(where() + "usage: " + shape->usage);
+    } else if (c.name == "ads" && c.args[0] != "fill" && c.args[0] != "nofill" && c.args[0] != "second-only") {
+      throw Error(where() + "usage: " + shape->usage);
+    } else if (c.name == "expect-playing" && c.args[1] != "yes" && c.args[1] != "no") {
+      throw Error(where() + "usage: " + shape->usage);
+    }
+    if ((c.name == "wait" && std::stod(c.args[0]) < 0) || (c.name == "frames" && std::stod(c.args[0]) < 0))
+      throw Error(where() + "a negative time");
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace gb
