@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/device/BackKey.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Log.h"
 #include "platform/rx/MainLoopQueue.h"
@@ -24,6 +25,7 @@ void guardedHook(const std::function<void()>& hook, const char* what) {
 
 void FrameLoop::frame(double realSeconds) {
   guardedHook(onInput, "input");
+  BackKey::beginFrame();
   MainLoopQueue::drain();
   scene_.runStarts();
   scene_.runUpdates();
@@ -48,6 +50,7 @@ void resetFrameworkServices() {
   Timers::clear();
   Tweens::clear();
   MainLoopQueue::clear();
+  BackKey::reset();
   Time::reset();
 }
 
