@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace gb {
+
+// The content of a WAV file: interleaved samples as floats in [-1, 1].
+struct WavData {
+  int sampleRate = 0;  // frames per second
+  int channels = 0;    // 1 or 2
+  std::vector<float> samples;  // frames × channels
+};
+
+// Reads RIFF WAVE: PCM of 8, 16, 24 or 32 bits and 32-bit float (also in the extensible format),
+// mono or stereo, any rate up to 384 kHz. A damaged, truncated or unsupported file throws
+// gb::Error that says what is wrong; no read goes past the bytes given.
+WavData decodeWav(std::span<const uint8_t> bytes);
+
+// A mono 32-bit float WAV file of the samples.
+std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate);
+
+}  // namespace gb

@@ -1,0 +1,21 @@
+#include "platform/device/Application.h"
+
+#include <atomic>
+
+namespace gb {
+namespace {
+std::atomic<bool> gQuit{false};
+std::atomic<bool> gSleepNever{false};
+}  // namespace
+
+void Application::requestQuit() { gQuit = true; }
+bool Application::quitRequested() { return gQuit; }
+void Application::setScreenSleepNever(bool never) { gSleepNever = never; }
+bool Application::isScreenSleepNever() { return gSleepNever; }
+
+void Application::reset() {
+  gQuit = false;
+  gSleepNever = false;
+}
+
+}  // namespace gb

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace gb {
+
+// The app's persistent data folder and safe whole-file writes into it.
+// The folder is the --data-dir override when given, else $XDG_DATA_HOME/glimmerbox (only when
+// that is set, non-empty and absolute), else $HOME/.local/share/glimmerbox. It is created with
+// mode 0700 at first use.
+class DataFolder {
+ public:
+  static std::filesystem::path path();  // throws gb::Error when no folder can be found or made
+  static void setOverride(std::optional<std::filesystem::path> folder);
+  static std::filesystem::path resolve();  // the folder that path() would use, without creating it
+
+  // Replaces the file in one step (mode 0600): a crash leaves the old or the new content, never a
+  // mix. Writes a temporary file beside the target, fsyncs it, renames it over the target and
+  // fsyncs the folder. Throws gb::Error naming the path and the reason.
+  static void writeFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+  static void writeFileAtomic(const std::filesystem::path& file, std::string_view text);
+
+  // The whole file; nullopt when it does not exist. Throws gb::Error when it exists but cannot be read.
+  static std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& file);
+};
+
+}  // namespace gb

@@ -1,0 +1,79 @@
+#include "platform/store/ResourceStore.h"
+
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "platform/device/Log.h"
+
+namespace gb {
+namespace fs = std::filesystem;
+namespace {
+std::mutex gMutex;
+std::optional<fs::path> gOverride;
+
+fs::path programDataFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path() / "data";
+}
+
+bool acceptable(std::string_view path) {
+  fs::path p{std::string(path)};
+  if (path.empty() || p.is_absolute()) {
+    Log::error("resource path \"" + std::string(path) + "\" refused: it must be relative to the resource store");
+    return false;
+  }
+  for (auto& part : p)
+    if (part == "..") {
+      Log::error("resource path \"" + std::string(path) + "\" refused: it must not leave the resource store");
+      return false;
+    }
+  return true;
+}
+}  // namespace
+
+void ResourceStore::setOverride(std::optional<fs::path> root) {
+  std::lock_guard lock(gMutex);
+  gOverride = std::move(root);
+}
+
+std::vector<fs::path> ResourceStore::roots() {
+  std::vector<fs::path> out;
+  {
+    std::lock_guard lock(gMutex);
+    if (gOverride) out.push_back(*gOverride);
+  }
+  if (fs::path p = programDataFolder(); !p.empty()) out.push_back(p);
+  out.emplace_back(GB_DATA_INSTALL_DIR);
+  return out;
+}
+
+std::optional<fs::path> ResourceStore::find(std::string_view path) {
+  if (!acceptable(path)) return std::nullopt;
+  for (const fs::path& root : roots()) {
+    for (const char* ext : {"", ".wav", ".png", ".json", ".ttf"}) {
+      fs::path candidate = root / (std::string(path) + ext);
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> ResourceStore::readBytes(std::string_view path) {
+  auto file = find(path);
+  if (!file) return std::nullopt;
+  std::ifstream in(*file, std::ios::binary);
+  std::vector<uint8_t> bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    Log::error("resource \"" + std::string(path) + "\": cannot read " + file->string());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace gb

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace gb {
+
+// The read-only assets that ship with the app, found by path without extension: "sound/click"
+// is sound/click.wav, "pictures/person" is pictures/person.png, "Arial.ttf" is itself. For each
+// search root in turn (the --data override, <program folder>/data, the installed data folder) the
+// exact path is tried, then with .wav, .png, .json and .ttf. Nothing stored gives nullopt; the
+// caller decides what that means. Absolute paths and ".." components are refused with a log line.
+class ResourceStore {
+ public:
+  static std::optional<std::filesystem::path> find(std::string_view path);
+  static std::optional<std::vector<uint8_t>> readBytes(std::string_view path);  // also nullopt when unreadable (logged)
+
+  static void setOverride(std::optional<std::filesystem::path> root);
+  static std::vector<std::filesystem::path> roots();  // in search order
+};
+
+}  // namespace gb
