@@ -1,0 +1,29 @@
+#include "app/LanguageController.h"
+
+#include "platform/device/Language.h"
+
+namespace gb {
+
+const std::vector<Trans>& LanguageController::translations() {
+  static const std::vector<Trans> table = {
+      {"vidnet_failed",
+       {"Не удалось загрузить видео. Проверьте соединение с интернетом",
+        "Failed to load the video. Check internet connection"}},
+      {"record_failed", {"Не удалось определить голос", "Unable to determine the voice"}},
+      {"video", {"Открыть новый элемент за просмотр рекламы?", "Open new element for viewing ads?"}},
+      {"yes", {"Да", "Yes"}},
+      {"saved", {"Сохранено", "Saved"}},
+      {"iplay", {"Я узнал свой психологический возраст!", "I found my psychological age!"}},
+      {"inapp", {"в приложении", "in the app"}},
+      {"app_name", {"Глиммербокс", "Glimmerbox"}},
+  };
+  return table;
+}
+
+std::string LanguageController::GetString(const std::string& s) {
+  for (const Trans& row : translations())
+    if (row.code == s) return row.val[Language::isRussian() ? 0 : 1];
+  return s;
+}
+
+}  // namespace gb
