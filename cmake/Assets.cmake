@@ -1,0 +1,97 @@
+# The resource store: ${CMAKE_BINARY_DIR}/data, next to the program.
+#
+#   data/pictures/<name>.png   RGBA, rendered from assets/pictures/<name>.svg at the drawing's own size
+#   data/sound/<name>.wav      made by tools/assets/make_sounds.py (sox synthesis, espeak-ng speech)
+#   data/sprites.json          nine-slice borders, checked against the drawings
+#   data/Arial.ttf, data/Arial-Bold.ttf   the Liberation Sans faces under the names the app asks for
+#
+# One command per file, each depending on its own sources, so only what changed is rebuilt and
+# ninja can run them side by side.
+
+find_program(GB_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(GB_SOX sox REQUIRED)
+find_program(GB_ESPEAK espeak-ng REQUIRED)
+# Debian's interpreter first: a version manager's shim found on PATH costs a tenth of a second
+# per start, and the store starts Python once per file.
+find_program(GB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(GB_PYTHON python3 REQUIRED)
+find_file(GB_FONT_REGULAR LiberationSans-Regular.ttf
+  PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2 truetype/liberation REQUIRED NO_DEFAULT_PATH)
+find_file(GB_FONT_BOLD LiberationSans-Bold.ttf
+  PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2 truetype/liberation REQUIRED NO_DEFAULT_PATH)
+
+set(GB_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+set(gb_assets_src ${CMAKE_SOURCE_DIR}/assets)
+set(gb_assets_tools ${CMAKE_SOURCE_DIR}/tools/assets)
+file(MAKE_DIRECTORY ${GB_DATA_DIR}/pictures ${GB_DATA_DIR}/sound)
+set(gb_assets_outputs)
+
+# Pictures
+file(GLOB gb_svgs CONFIGURE_DEPENDS ${gb_assets_src}/pictures/*.svg)
+foreach(svg IN LISTS gb_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  set(png ${GB_DATA_DIR}/pictures/${name}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${GB_PYTHON} ${gb_assets_tools}/render_picture.py --rsvg ${GB_RSVG_CONVERT} ${svg} ${png}
+    DEPENDS ${svg} ${gb_assets_tools}/render_picture.py
+    COMMENT "Rendering pictures/${name}"
+    VERBATIM)
+  list(APPEND gb_assets_outputs ${png})
+endforeach()
+
+add_custom_command(OUTPUT ${GB_DATA_DIR}/sprites.json
+  COMMAND ${GB_PYTHON} ${gb_assets_tools}/copy_sprites.py
+    ${gb_assets_src}/sprites.json ${gb_assets_src}/pictures ${GB_DATA_DIR}/sprites.json
+  DEPENDS ${gb_assets_src}/sprites.json ${gb_assets_tools}/copy_sprites.py ${gb_svgs}
+  COMMENT "Checking sprites.json"
+  VERBATIM)
+list(APPEND gb_assets_outputs ${GB_DATA_DIR}/sprites.json)
+
+# Sounds: the generator knows its clips; asking it keeps this list and its recipes in step.
+set(gb_make_sounds ${gb_assets_tools}/make_sounds.py)
+set(gb_phrases ${gb_assets_src}/phrases.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gb_make_sounds})
+execute_process(
+  COMMAND ${GB_PYTHON} ${gb_make_sounds} --list
+  OUTPUT_VARIABLE gb_sound_names
+  RESULT_VARIABLE gb_sound_list_result
+  ERROR_VARIABLE gb_sound_list_error
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT gb_sound_list_result EQUAL 0 OR gb_sound_names STREQUAL "")
+  message(FATAL_ERROR "make_sounds.py --list failed: ${gb_sound_list_error}")
+endif()
+string(REPLACE "\n" ";" gb_sound_names "${gb_sound_names}")
+foreach(name IN LISTS gb_sound_names)
+  set(wav ${GB_DATA_DIR}/sound/${name}.wav)
+  set(deps ${gb_make_sounds})
+  if(name MATCHES "^phrase_")
+    list(APPEND deps ${gb_phrases})
+  endif()
+  add_custom_command(OUTPUT ${wav}
+    COMMAND ${GB_PYTHON} ${gb_make_sounds} --sox ${GB_SOX} --espeak ${GB_ESPEAK}
+      --phrases ${gb_phrases} ${name} ${wav}
+    DEPENDS ${deps}
+    COMMENT "Making sound/${name}"
+    VERBATIM)
+  list(APPEND gb_assets_outputs ${wav})
+endforeach()
+
+# Fonts
+foreach(pair "Arial.ttf|${GB_FONT_REGULAR}" "Arial-Bold.ttf|${GB_FONT_BOLD}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 dest)
+  list(GET pair 1 src)
+  add_custom_command(OUTPUT ${GB_DATA_DIR}/${dest}
+    COMMAND ${CMAKE_COMMAND} -E copy ${src} ${GB_DATA_DIR}/${dest}
+    DEPENDS ${src}
+    COMMENT "Copying ${dest}"
+    VERBATIM)
+  list(APPEND gb_assets_outputs ${GB_DATA_DIR}/${dest})
+endforeach()
+
+add_custom_target(glimmerbox_assets DEPENDS ${gb_assets_outputs})
+if(TARGET glimmerbox)
+  add_dependencies(glimmerbox glimmerbox_assets)
+endif()
+
+install(DIRECTORY ${GB_DATA_DIR}/ DESTINATION share/glimmerbox)
