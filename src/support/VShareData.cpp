@@ -1,0 +1,7 @@
+#include "support/VShareData.h"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(VShareData, Component) {}
+
+}  // namespace gb
