@@ -1,0 +1,217 @@
+#include "platform/store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "helpers/ScratchFolder.h"
+#include "platform/Error.h"
+#include "platform/device/Log.h"
+
+namespace gb {
+namespace {
+
+using test::ScratchFolder;
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::filesystem::path> brokenFiles(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("settings.db.broken-") &&
+        !e.path().string().ends_with("-wal") && !e.path().string().ends_with("-shm"))
+      out.push_back(e.path());
+  return out;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::clear();
+    Log::setEcho(false);
+  }
+  void TearDown() override { Log::setEcho(true); }
+  ScratchFolder dir;
+  std::filesystem::path file = dir / "settings.db";
+};
+
+TEST_F(KeyValueStoreTest, KeepsEveryKindAcrossReopening) {
+  const std::string awkward = "it's \"quoted\"; DROP TABLE entries; --";
+  {
+    auto s = KeyValueStore::open(file);
+    s->setInt("SoundEnabled", 1);
+    s->setInt("min", std::numeric_limits<int>::min());
+    s->setFloat("soundvolume", 0.35f);
+    s->setString("name", awkward);
+    s->setString(awkward, std::string("nul\0inside", 10));
+    s->setInt("gone", 7);
+    s->deleteKey("gone");
+    s->setInt("SoundEnabled", 0);  // overwrite
+  }
+  auto s = KeyValueStore::open(file);
+  EXPECT_TRUE(s->integrityCheck());
+  EXPECT_EQ(s->getInt("SoundEnabled", 5), 0);
+  EXPECT_EQ(s->getInt("min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(s->getFloat("soundvolume", 1), 0.35f);
+  EXPECT_EQ(s->getString("name"), awkward);
+  EXPECT_EQ(s->getString(awkward), std::string("nul\0inside", 10));
+  EXPECT_FALSE(s->hasKey("gone"));
+  EXPECT_TRUE(s->hasKey("name"));
+
+  auto entries = s->keys();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].key, "SoundEnabled");  // ordered by key
+  EXPECT_EQ(std::get<int>(entries[0].value), 0);
+  for (auto& e : entries)
+    if (e.key == "soundvolume") EXPECT_EQ(std::get<float>(e.value), 0.35f);
+}
+
+TEST_F(KeyValueStoreTest, MissingKeysAndOtherKindsGiveTheDefault) {
+  auto s = KeyValueStore::inMemory();
+  s->setString("text", "12");
+  s->setInt("int", 3);
+  s->setFloat("float", 2.5f);
+  EXPECT_EQ(s->getInt("absent", 42), 42);
+  EXPECT_EQ(s->getInt("text", -1), -1);
+  EXPECT_EQ(s->getInt("float", -1), -1);
+  EXPECT_EQ(s->getFloat("int", 9.0f), 9.0f);
+  EXPECT_EQ(s->getString("int", "dflt"), "dflt");
+  s->setFloat("int", 1.5f);  // a write of another kind replaces the kind too
+  EXPECT_EQ(s->getFloat("int"), 1.5f);
+  EXPECT_EQ(s->getInt("int", -1), -1);
+  EXPECT_TRUE(s->file().empty());
+}
+
+TEST_F(KeyValueStoreTest, CurrentStoreIsInMemoryUntilReplaced) {
+  KeyValueStore::setCurrent(nullptr);
+  KeyValueStore::current().setInt("a", 1);
+  EXPECT_TRUE(KeyValueStore::current().file().empty());
+  KeyValueStore::setCurrent(KeyValueStore::open(file));
+  EXPECT_EQ(KeyValueStore::current().file(), file);
+  EXPECT_FALSE(KeyValueStore::current().hasKey("a"));
+  KeyValueStore::setCurrent(nullptr);
+  EXPECT_FALSE(KeyValueStore::current().hasKey("a"));  // a fresh one again
+}
+
+// A writer killed at any moment loses nothing that it was told had been written.
+TEST_F(KeyValueStoreTest, WriterKilledWithSigkillKeepsEveryReturnedWrite) {
+  std::vector<int> reported;
+  for (int round = 0; round < 12; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      try {
+        auto s = KeyValueStore::open(file);
+        for (int i = s->getInt("counter") + 1;; ++i) {
+          s->setString("k" + std::to_string(i), std::to_string(i));
+          s->setInt("counter", i);
+          if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(2);
+        }
+      } catch (...) {
+        ::_exit(3);
+      }
+    }
+    ::close(fds[1]);
+    const size_t target = reported.size() + 5 + size_t(round) * 3;
+    int value;
+    while (reported.size() < target && ::read(fds[0], &value, sizeof value) == sizeof value)
+      reported.push_back(value);
+    ::kill(pid, SIGKILL);
+    while (::read(fds[0], &value, sizeof value) == sizeof value) reported.push_back(value);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with status " << WEXITSTATUS(status);
+
+    auto s = KeyValueStore::open(file);
+    ASSERT_TRUE(s->integrityCheck()) << "round " << round;
+    ASSERT_FALSE(reported.empty());
+    EXPECT_GE(s->getInt("counter"), reported.back()) << "round " << round;
+    for (int i : reported) ASSERT_EQ(s->getString("k" + std::to_string(i)), std::to_string(i)) << "round " << round;
+  }
+  EXPECT_TRUE(brokenFiles(dir.path()).empty());
+  EXPECT_FALSE(Log::contains("broken"));
+}
+
+void makeForeignDatabase(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
+void makeDamagedStore(const std::filesystem::path& file) {
+  {
+    auto s = KeyValueStore::open(file);
+    for (int i = 0; i < 400; ++i) s->setString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
+  }
+  std::string bytes = slurp(file);
+  ASSERT_GT(bytes.size(), 8192u);
+  for (size_t i = 4096; i < bytes.size(); i += 97) bytes[i] = char(0xa5);  // scribble over the tree pages
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(KeyValueStoreTest, UnusableFileIsMovedAsideAndAFreshStoreUsed) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  std::vector<Case> cases = {
+      {"text file", [](auto& f) { std::ofstream(f) << "SoundEnabled=1\nthis is not a database\n"; }},
+      {"foreign database", makeForeignDatabase},
+      {"damaged pages", makeDamagedStore},
+      {"cut-off header", [](auto& f) { std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0\x10", 18); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder here;
+    auto f = here / "settings.db";
+    c.make(f);
+    std::string original = slurp(f);
+    Log::clear();
+
+    auto s = KeyValueStore::open(f);
+    EXPECT_TRUE(s->integrityCheck());
+    EXPECT_TRUE(s->keys().empty());
+    s->setInt("SoundEnabled", 1);
+
+    auto moved = brokenFiles(here.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(slurp(moved[0]), original);
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_TRUE(Log::contains(moved[0].string()));
+    s.reset();
+    EXPECT_EQ(KeyValueStore::open(f)->getInt("SoundEnabled"), 1);  // the fresh one is kept
+  }
+}
+
+TEST_F(KeyValueStoreTest, UnopenableLocationThrowsWithThePath) {
+  auto f = dir / "missing-folder" / "settings.db";
+  try {
+    KeyValueStore::open(f);
+    FAIL() << "opened a store in a folder that does not exist";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find(f.string()), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace gb
