@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/ui/RgbaImage.h"
+
+namespace gb {
+
+// PNG files to and from pictures in memory (SDL_image). Decoding also takes the other formats
+// SDL_image knows. Both throw gb::Error; `what` names the source in the message.
+std::vector<uint8_t> encodePng(const RgbaImage& image);
+RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what);
+
+}  // namespace gb

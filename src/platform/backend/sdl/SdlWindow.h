@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/scene/Scene.h"
+#include "platform/ui/Display.h"
+
+namespace gb {
+
+// The desktop window: resizable, portrait by default, with a hardware renderer where there is
+// one (else software) and vsync. Polling turns mouse and touch into the pointer, Escape and the
+// Android back key into the back key, and a close request into quitRequested(). Installs itself
+// as the Display and the text engine while it exists; one at a time.
+class SdlWindow : public Display {
+ public:
+  struct Options {
+    std::string title = "Glimmerbox";
+    int width = 540, height = 960;
+    bool software = false;  // skip the hardware renderer
+  };
+  explicit SdlWindow(Options options);  // throws gb::Error when no window can be made
+  SdlWindow() : SdlWindow(Options{}) {}
+  ~SdlWindow() override;
+
+  void attach(Scene* scene);  // the scene whose frames are drawn (nullptr: none)
+  void pollInput();           // the frame loop's input hook
+  void frame();               // the frame loop's draw hook: draw and present
+  bool quitRequested() const;
+
+  Vec2 size() const override;
+  RgbaImage readPixels(const RectF& source) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gb

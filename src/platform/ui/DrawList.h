@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/Vec.h"
+#include "platform/ui/RgbaImage.h"
+#include "platform/ui/Texture.h"
+
+namespace gb {
+
+// An axis-aligned rectangle in screen pixels, origin bottom left.
+struct RectF {
+  float x = 0, y = 0, width = 0, height = 0;
+  float right() const { return x + width; }
+  float top() const { return y + height; }
+  bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+  RectF intersect(const RectF& o) const;  // empty (zero size) when they do not overlap
+  friend bool operator==(RectF, RectF) = default;
+};
+
+Rgba8 toRgba8(Color c);  // clamps to 0..1 and rounds
+
+struct DrawVertex {
+  Vec2 position;  // screen pixels, origin bottom left
+  Rgba8 color;
+  Vec2 uv;        // texture coordinates 0..1, origin bottom left; ignored without a texture
+};
+
+// One batch: triangles with one texture (or none: plain colour) under one clip rectangle.
+struct DrawCommand {
+  const Texture* texture = nullptr;
+  uint32_t firstIndex = 0, indexCount = 0;
+  bool clipped = false;
+  RectF clip;  // screen pixels, when clipped
+};
+
+// What one frame draws, in drawing order, independent of any drawing library. Clearing keeps
+// the storage, so a frame like the last one allocates nothing.
+class DrawList {
+ public:
+  void clear();
+
+  // Quad corners in order lower-left, lower-right, upper-right, upper-left.
+  void addQuad(const Texture* texture, const Vec2 (&corners)[4], const Vec2 (&uvs)[4], Rgba8 color);
+  void addRect(const RectF& r, Rgba8 color);  // plain colour
+  // Triangles over vertices appended with vertex(); indices are relative to `base`.
+  uint32_t beginMesh(const Texture* texture);  // returns `base`
+  void vertex(const DrawVertex& v) { vertices_.push_back(v); }
+  void triangle(uint32_t base, int a, int b, int c);
+
+  void pushClip(const RectF& r);  // intersected with the current clip
+  void popClip();
+
+  const std::vector<DrawVertex>& vertices() const { return vertices_; }
+  const std::vector<int>& indices() const { return indices_; }
+  const std::vector<DrawCommand>& commands() const { return commands_; }
+  // Textures referenced by the commands stay alive while the list is in use.
+  void keepAlive(const TexturePtr& t);
+
+ private:
+  DrawCommand& batchFor(const Texture* texture);
+  std::vector<DrawVertex> vertices_;
+  std::vector<int> indices_;
+  std::vector<DrawCommand> commands_;
+  std::vector<RectF> clips_;
+  std::vector<TexturePtr> alive_;
+};
+
+}  // namespace gb

@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include "platform/math/Vec.h"
+#include "platform/ui/DrawList.h"
+
+namespace gb {
+
+enum class PointerPhase { Down, Move, Up };
+
+// Something drawn above every canvas that may claim the pointer before the interface sees it
+// (an ad network's full-screen overlay). Registered while it exists; the main loop only.
+class ScreenOverlay {
+ public:
+  ScreenOverlay();
+  virtual ~ScreenOverlay();
+  ScreenOverlay(const ScreenOverlay&) = delete;
+  ScreenOverlay& operator=(const ScreenOverlay&) = delete;
+
+  virtual bool overlayVisible() const = 0;
+  virtual void drawOverlay(DrawList& list, Vec2 screenSize) = 0;
+  // A visible overlay that returns true for a Down keeps the whole press (moves and the up).
+  virtual bool overlayPointer(PointerPhase phase, Vec2 screenPoint) = 0;
+
+  static const std::vector<ScreenOverlay*>& all();  // in registration order, drawn in that order
+};
+
+}  // namespace gb

@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/scene/Reflect.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/PointerEvents.h"
+
+namespace gb {
+
+// Shared by buttons, toggles and sliders: the interactable switch and the looks it gives its
+// target graphic (by default the graphic on its own node): normal, pressed, disabled tints.
+// Not interactable when its flag is off or a panel above is not interactable.
+class Selectable : public Component, public PointerHandler {
+  GB_COMPONENT(Selectable)
+ public:
+  Ref<Graphic> targetGraphic;
+  bool interactable = true;
+  Color normalColor{1, 1, 1, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+  void setInteractable(bool on) { interactable = on; }
+  bool isInteractable() const;
+  bool isPressed() const { return pressed_; }
+  Graphic* target() const;  // targetGraphic, else the graphic on the own node
+
+  bool takesPress() const override { return true; }
+  void pointerDown(const PointerEvent& e) override;
+  void pointerUp(const PointerEvent& e) override;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+  void onUpdate() override;  // keeps the tint in step with interactable and pressed
+  void applyTint();
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace gb

@@ -1,0 +1,83 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Error.h"
+#include "platform/math/Vec.h"
+#include "platform/scene/Reflect.h"
+#include "platform/ui/Texture.h"
+
+namespace gb {
+
+// Reading a pixel of a sprite whose texture the app may not read.
+class TextureNotReadable : public Error {
+ public:
+  using Error::Error;
+};
+
+struct SpriteRect {
+  float x = 0, y = 0, width = 0, height = 0;  // texture pixels, origin bottom left
+  friend bool operator==(SpriteRect, SpriteRect) = default;
+};
+
+struct SpriteBorder {
+  float left = 0, bottom = 0, right = 0, top = 0;  // pixels kept unstretched by nine-slicing
+  bool any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+  friend bool operator==(SpriteBorder, SpriteBorder) = default;
+};
+
+struct SpriteOptions {
+  std::optional<SpriteRect> rect;      // default: the whole texture
+  std::optional<SpriteBorder> border;  // default: the border listed in sprites.json, else none
+  bool readable = true;
+};
+
+// A picture to draw: an area of a shared texture (the whole texture, or a cell of an atlas),
+// with its nine-slice border. Sprites from the resource store are cached by path.
+class Sprite {
+ public:
+  // "pictures/person" → the decoded PNG of the resource store; throws gb::Error naming the path
+  // when it is missing or cannot be decoded, or when the rectangle leaves the texture.
+  static std::shared_ptr<const Sprite> load(std::string_view path);
+  static std::shared_ptr<const Sprite> load(std::string_view path, const SpriteOptions& options);  // not cached
+  static std::shared_ptr<const Sprite> create(TexturePtr texture, std::string name, const SpriteOptions& options = {});
+  static void clearCache();
+
+  const std::string& name() const { return name_; }  // the resource path, or the given name
+  const TexturePtr& texture() const { return texture_; }
+  SpriteRect rect() const { return rect_; }
+  SpriteBorder border() const { return border_; }
+  bool readable() const { return readable_; }
+  Vec2 size() const { return {rect_.width, rect_.height}; }  // pixels
+
+  // The texture pixel at (x, y), texture coordinates with the origin at the bottom left.
+  // Throws TextureNotReadable when not readable, gb::Error outside the texture.
+  Rgba8 pixel(int x, int y) const;
+
+  // The default form of a scene field: just the path, and no options of its own.
+  bool plain() const { return plain_; }
+
+ private:
+  Sprite() = default;
+  std::string name_;
+  TexturePtr texture_;
+  SpriteRect rect_;
+  SpriteBorder border_;
+  bool readable_ = true;
+  bool plain_ = false;
+};
+
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+// A sprite field: "pictures/person", or {"path", "rect": [x, y, w, h], "border": [l, b, r, t],
+// "readable": false}; null for none.
+template <>
+struct FieldTraits<SpritePtr> {
+  static void load(SpritePtr& f, const Value& v, LoadContext& ctx);
+  static Value save(const SpritePtr& f);
+  static void copy(SpritePtr& d, const SpritePtr& s, CopyContext&) { d = s; }
+};
+
+}  // namespace gb

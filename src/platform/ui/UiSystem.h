@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/math/Vec.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/DrawList.h"
+
+namespace gb {
+
+// The interface's part of a frame: place the canvases, run the layout groups and scroll views,
+// and build the frame's draw list (scaled canvases and polylines by layer and order, overlay
+// canvases, then screen overlays). The screen size is the backend's; it starts at 1080 × 1920.
+class UiSystem {
+ public:
+  static Vec2 screenSize();
+  static void setScreenSize(Vec2 pixels);
+
+  static void layout(Scene& scene);                  // canvases, fitters, layout groups, scroll views
+  static void build(Scene& scene, DrawList& list);   // layout, then the whole frame into `list`
+};
+
+}  // namespace gb
