@@ -90,8 +90,8 @@ TEST_F(LifecycleTest, DisabledComponentIsCreatedButNotEnabledOrStarted) {
 
 TEST_F(LifecycleTest, NodeDestroyedMidFrameStillUpdatesThisFrameAndGoesAtItsEnd) {
   Node* a = scene->createNode("a");
-  Node* b = scene->createNode("b");
-  a->addComponent<Probe>()->onUpdateDo = [&](Probe&) { scene->destroy(b); };
+  Ref<Node> b(scene->createNode("b"));
+  a->addComponent<Probe>()->onUpdateDo = [&](Probe&) { scene->destroy(b.get()); };
   b->addComponent<Probe>();
   frames(1);
   take();
