@@ -76,8 +76,11 @@ TEST_F(KeyValueStoreTest, KeepsEveryKindAcrossReopening) {
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].key, "SoundEnabled");  // ordered by key
   EXPECT_EQ(std::get<int>(entries[0].value), 0);
-  for (auto& e : entries)
-    if (e.key == "soundvolume") EXPECT_EQ(std::get<float>(e.value), 0.35f);
+  for (auto& e : entries) {
+    if (e.key == "soundvolume") {
+      EXPECT_EQ(std::get<float>(e.value), 0.35f);
+    }
+  }
 }
 
 TEST_F(KeyValueStoreTest, MissingKeysAndOtherKindsGiveTheDefault) {

@@ -1,0 +1,78 @@
+#include "platform/audio/AudioClip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers/ScratchFolder.h"
+#include "platform/Error.h"
+#include "platform/audio/Wav.h"
+#include "platform/device/Log.h"
+#include "platform/store/ResourceStore.h"
+
+namespace gb {
+namespace {
+
+std::string asText(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// A 16-bit stereo WAV file of the given frames (left, right).
+std::vector<uint8_t> stereo16(int rate, const std::vector<std::pair<int16_t, int16_t>>& frames) {
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(uint32_t(rate), 4);
+  put(uint32_t(rate) * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  for (char c : std::string("data")) b.push_back(uint8_t(c));
+  put(uint32_t(frames.size() * 4), 4);
+  for (auto [l, r] : frames) {
+    put(uint16_t(l), 2);
+    put(uint16_t(r), 2);
+  }
+  return b;
+}
+
+TEST(AudioClipTest, ConvertsToMonoAtTheMixerRate) {
+  // 22050 Hz stereo: mixed down, then every sample doubled in count with midpoints between.
+  auto clip = AudioClip::fromWav("voice", stereo16(22050, {{16384, 0}, {16384, 16384}, {-16384, -16384}}));
+  EXPECT_EQ(clip->name(), "voice");
+  ASSERT_EQ(clip->sampleCount(), 6u);
+  std::vector<float> got(clip->samples().begin(), clip->samples().end());
+  std::vector<float> want = {0.25f, 0.375f, 0.5f, 0.0f, -0.5f, -0.5f};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << i;
+  EXPECT_DOUBLE_EQ(clip->length(), 6.0 / 44100);
+
+  auto fast = AudioClip::fromSamples("mic", std::vector<float>(88200, 0.5f), 88200);
+  EXPECT_EQ(fast->sampleCount(), 44100u);
+  EXPECT_TRUE(fast->resourcePath().empty());
+}
+
+TEST(AudioClipTest, LoadsFromTheResourceStoreByPath) {
+  Log::setEcho(false);
+  test::ScratchFolder dir;
+  dir.write("sound/click.wav", asText(encodeWav(std::vector<float>{0.5f, -0.5f}, 44100)));
+  dir.write("sound/broken.wav", "RIFF\x10\0\0\0WAVEdata");
+  ResourceStore::setOverride(dir.path());
+
+  auto click = AudioClip::load("sound/click");
+  ASSERT_TRUE(click);
+  EXPECT_EQ(click->name(), "click");
+  EXPECT_EQ(click->resourcePath(), "sound/click");
+  EXPECT_EQ(click->sampleCount(), 2u);
+  EXPECT_EQ(AudioClip::load("sound/click"), click);  // one clip per path while it is held
+
+  EXPECT_EQ(AudioClip::load("sound/absent"), nullptr);
+  try {
+    AudioClip::load("sound/broken");
+    ADD_FAILURE() << "a damaged file gave a clip";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("broken"), std::string::npos) << e.what();
+  }
+  ResourceStore::setOverride(std::nullopt);
+  Log::setEcho(true);
+}
+
+}  // namespace
+}  // namespace gb

@@ -1,0 +1,69 @@
+#include "platform/store/ResourceStore.h"
+
+#include <gtest/gtest.h>
+
+#include "helpers/ScratchFolder.h"
+#include "platform/device/Log.h"
+
+namespace gb {
+namespace {
+
+class ResourceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::clear();
+    Log::setEcho(false);
+    dir.write("sound/click.wav", "RIFF-click");
+    dir.write("pictures/person.png", "PNG-person");
+    dir.write("Arial.ttf", "font");
+    dir.write("scene/main.json", "{}");
+    dir.write("both", "exact");
+    dir.write("both.wav", "extension");
+    std::filesystem::create_directories(dir / "folder.wav");
+    ResourceStore::setOverride(dir.path());
+  }
+  void TearDown() override {
+    ResourceStore::setOverride(std::nullopt);
+    Log::setEcho(true);
+  }
+  std::string read(std::string_view path) {
+    auto b = ResourceStore::readBytes(path);
+    return b ? std::string(b->begin(), b->end()) : "<none>";
+  }
+  test::ScratchFolder dir;
+};
+
+TEST_F(ResourceStoreTest, FindsByPathWithoutExtension) {
+  EXPECT_EQ(read("sound/click"), "RIFF-click");
+  EXPECT_EQ(read("pictures/person"), "PNG-person");
+  EXPECT_EQ(read("Arial.ttf"), "font");
+  EXPECT_EQ(read("scene/main"), "{}");
+  EXPECT_EQ(read("both"), "exact");  // the exact path comes first
+  EXPECT_EQ(ResourceStore::find("sound/click"), dir / "sound/click.wav");
+  EXPECT_TRUE(Log::lines().empty());
+}
+
+TEST_F(ResourceStoreTest, NothingStoredIsNoResourceAndEscapesAreRefused) {
+  EXPECT_EQ(read("sound/missing"), "<none>");
+  EXPECT_EQ(read("folder"), "<none>");  // a folder is not a resource
+  EXPECT_TRUE(Log::lines().empty());
+  for (const char* bad : {"../outside", "sound/../../outside", "/etc/passwd", ""}) {
+    SCOPED_TRACE(bad);
+    Log::clear();
+    EXPECT_FALSE(ResourceStore::find(bad));
+    EXPECT_EQ(Log::lines().size(), 1u);
+  }
+}
+
+TEST_F(ResourceStoreTest, SearchesOverrideThenProgramFolderThenInstalledData) {
+  auto roots = ResourceStore::roots();
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots[0], dir.path());
+  EXPECT_EQ(roots[1].filename(), "data");
+  EXPECT_EQ(roots[2], std::filesystem::path(GB_DATA_INSTALL_DIR));
+  ResourceStore::setOverride(std::nullopt);
+  EXPECT_EQ(ResourceStore::roots().size(), 2u);
+}
+
+}  // namespace
+}  // namespace gb
