@@ -1,6 +1,34 @@
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("glimmerbox");
-  return 0;
+#include "platform/backend/App.h"
+#include "platform/runtime/Options.h"
+
+// Exit codes: 0 a normal end, 1 a failed script check, 2 a bad command line or scene, 3 no
+// display to open a window on.
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto [options, bad] = gb::Options::parse(args);
+  if (bad) {
+    std::fprintf(stderr, "glimmerbox: %s\n", bad->c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(gb::Options::usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("glimmerbox %s\n", GB_VERSION);
+    return 0;
+  }
+  try {
+    gb::App app(options);
+    return app.run();
+  } catch (const std::exception& e) {
+    std::string msg = e.what();
+    std::fprintf(stderr, "glimmerbox: %s\n", msg.c_str());
+    return msg.rfind("no display", 0) == 0 ? 3 : 2;
+  }
 }

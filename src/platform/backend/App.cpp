@@ -1,0 +1,304 @@
+#include "platform/backend/App.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Microphone.h"
+#include "platform/audio/Mixer.h"
+#include "platform/backend/PermissionDialog.h"
+#include "platform/backend/headless/HeadlessDisplay.h"
+#include "platform/backend/headless/OfflineAudio.h"
+#include "platform/backend/headless/ScriptedMic.h"
+#include "platform/backend/sdl/SdlAudioOutput.h"
+#include "platform/backend/sdl/SdlCapture.h"
+#include "platform/backend/sdl/SdlWindow.h"
+#include "platform/device/Application.h"
+#include "platform/device/BackKey.h"
+#include "platform/device/Clock.h"
+#include "platform/device/DataFolder.h"
+#include "platform/device/Language.h"
+#include "platform/device/Log.h"
+#include "platform/device/Permission.h"
+#include "platform/device/Random.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/driver/DumpSections.h"
+#include "platform/driver/ScriptRunner.h"
+#include "platform/driver/StateDump.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/ResourceStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+
+namespace gb {
+namespace {
+
+Permission::Mode permissionMode(const std::string& s) {
+  if (s == "granted") return Permission::Mode::Granted;
+  if (s == "denied") return Permission::Mode::Denied;
+  if (s == "ask-deny") return Permission::Mode::AskDeny;
+  return Permission::Mode::AskGrant;
+}
+
+// --store KEY=VALUE: an integer when VALUE is one, a float when it has a dot, else a text.
+void writeStoreFlag(const std::string& key, const std::string& value) {
+  auto& store = KeyValueStore::current();
+  char* end = nullptr;
+  if (!value.empty() && value.find('.') == std::string::npos) {
+    long v = std::strtol(value.c_str(), &end, 10);
+    if (*end == 0 && v >= INT32_MIN && v <= INT32_MAX) return store.setInt(key, int(v));
+  }
+  if (value.find('.') != std::string::npos) {
+    float f = std::strtof(value.c_str(), &end);
+    if (*end == 0) return store.setFloat(key, f);
+  }
+  store.setString(key, value);
+}
+
+std::filesystem::path sceneFile(const Options& o) {
+  if (!o.scene.empty()) return o.scene;
+  auto found = ResourceStore::find("scene/glimmerbox.json");
+  if (!found) throw Error("the scene file scene/glimmerbox.json is not among the assets (see --assets)");
+  return *found;
+}
+
+bool hasDisplay() {
+  auto set = [](const char* v) { return v && *v; };
+  return set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY")) || set(std::getenv("SDL_VIDEODRIVER"));
+}
+
+std::string readText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Error("cannot read " + file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+struct App::Impl {
+  Options options;
+  double step = 1.0 / 60;
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<FrameLoop> loop;
+  // Headless
+  std::unique_ptr<HeadlessDisplay> headless;
+  std::unique_ptr<OfflineAudio> offline;
+  ScriptedMic* scriptedMic = nullptr;  // owned by the microphone
+  // Window
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<SdlAudioOutput> speaker;
+  std::unique_ptr<PermissionDialog> permissionDialog;
+
+  Display& display() {
+    if (headless) return *headless;
+    return *window;
+  }
+};
+
+App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.options = o;
+  m.step = 1.0 / o.fps;
+  resetFrameworkServices();
+  Application::reset();
+  Random::seed(o.seed);
+  if (!o.lang.empty()) Language::setOverride(o.lang);
+  if (!o.dataDir.empty()) DataFolder::setOverride(std::filesystem::path(o.dataDir));
+  if (!o.assetsDir.empty()) ResourceStore::setOverride(std::filesystem::path(o.assetsDir));
+  KeyValueStore::setCurrent(KeyValueStore::openInDataFolder());
+  for (auto& [k, v] : o.store) writeStoreFlag(k, v);
+
+  if (o.headless) {
+    m.headless = std::make_unique<HeadlessDisplay>(HeadlessDisplay::Options{o.width, o.height, o.drawEveryFrame});
+    m.offline = std::make_unique<OfflineAudio>(Mixer::shared());
+    auto mic = std::make_unique<ScriptedMic>();
+    m.scriptedMic = mic.get();
+    Microphone::shared().setSource(std::move(mic));
+    setMicrophone(o.mic.rfind("tone:", 0) == 0 ? "tone" : o.mic == "silence" ? "silence" : "file",
+                  o.mic.rfind("tone:", 0) == 0 ? o.mic.substr(5) : o.mic);
+    Permission::setMode(permissionMode(o.permission));
+    UrlOpener::setLauncher({});
+  } else {
+    if (!hasDisplay()) throw Error("no display to open a window on (run with --headless, or see scripts/run)");
+    m.window = std::make_unique<SdlWindow>();
+    m.speaker = std::make_unique<SdlAudioOutput>(Mixer::shared());
+    Microphone::shared().setSource(std::make_unique<SdlCapture>());
+    m.permissionDialog = std::make_unique<PermissionDialog>();
+    Permission::setMode(Permission::Mode::Window);
+    Permission::setPrompt(m.permissionDialog.get());
+    UrlOpener::useSystemLauncher();
+  }
+
+  m.scene = SceneLoader::loadFile(sceneFile(o));
+  m.loop = std::make_unique<FrameLoop>(*m.scene);
+  if (m.headless) {
+    m.headless->attach(m.scene.get());
+    m.loop->onDraw = [&m] { m.headless->frame(); };
+    m.loop->timeHooks.push_back([&m] {
+      Microphone::shared().feed(m.step);
+      m.offline->advance(m.step);
+    });
+  } else {
+    m.window->attach(m.scene.get());
+    m.loop->onInput = [&m] { m.window->pollInput(); };
+    m.loop->onDraw = [&m] { m.window->frame(); };
+  }
+}
+
+App::~App() {
+  Impl& m = *impl_;
+  if (m.headless) m.headless->attach(nullptr);
+  if (m.window) m.window->attach(nullptr);
+  Permission::setPrompt(nullptr);
+  m.loop.reset();
+  m.scene.reset();
+  Microphone::shared().stop();
+  resetFrameworkServices();
+}
+
+Scene& App::scene() { return *impl_->scene; }
+
+bool App::ended() const {
+  return Application::quitRequested() || (impl_->window && impl_->window->quitRequested());
+}
+
+int App::framesFor(double seconds) const { return int(std::lround(seconds / impl_->step)); }
+
+void App::runFrames(int frames) {
+  for (int i = 0; i < frames && !ended(); ++i) impl_->loop->frame(impl_->step);
+}
+
+int App::run() {
+  Impl& m = *impl_;
+  int code = 0;
+  if (!m.options.script.empty()) {
+    auto script = parseScript(readText(m.options.script), m.options.script);
+    ScriptOutcome r = runScript(script, m.options.script, *this);
+    if (r.exitCode != 0) std::fprintf(stderr, "%s\n", r.message.c_str());
+    code = r.exitCode;
+  } else if (m.headless) {
+    runFrames(1);  // a headless start without a script shows that the scene runs, and ends
+  } else {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!ended()) {
+      auto now = clock::now();
+      double dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      m.loop->frame(std::min(dt, 0.1));  // a stall (a dragged window) must not jump the clocks
+    }
+  }
+  if (m.offline && !m.options.recordAudio.empty()) m.offline->writeWav(m.options.recordAudio);
+  return code;
+}
+
+Vec2 App::pointInElement(Node& element, Vec2 fraction) {
+  auto c = UiRect::screenCorners(element);  // lower-left, lower-right, upper-right, upper-left
+  Vec2 bottom = c[0] + (c[1] - c[0]) * fraction.x;
+  Vec2 top = c[3] + (c[2] - c[3]) * fraction.x;
+  return bottom + (top - bottom) * fraction.y;
+}
+
+std::optional<std::string> App::tapProblem(Node& element, Vec2 point) {
+  if (!element.activeInHierarchy()) return "it is hidden (inactive)";
+  UiSystem::layout(*impl_->scene);
+  Node* target = EventSystem::pressTargetAt(point);
+  for (Node* n = target; n; n = n->parent())
+    if (n == &element) return std::nullopt;
+  // The element may itself hold the element that takes the press (a button's label).
+  for (Node* n = &element; target && n; n = n->parent())
+    if (n == target) return std::nullopt;
+  if (!target) {
+    Graphic* g = EventSystem::raycast(point);
+    return g ? "the press would reach " + g->node().path() + ", which takes no presses"
+             : std::string("nothing there takes the press");
+  }
+  return "the press would reach " + target->path();
+}
+
+void App::pointerDown(Vec2 p) { EventSystem::pointerDown(p); }
+void App::pointerMove(Vec2 p) { EventSystem::pointerMove(p); }
+void App::pointerUp(Vec2 p) { EventSystem::pointerUp(p); }
+void App::pressBack() { BackKey::press(); }
+void App::setLanguage(const std::string& code) { Language::setOverride(code); }
+
+void App::setMicrophone(const std::string& kind, const std::string& arg) {
+  ScriptedMic* mic = impl_->scriptedMic;
+  if (!mic) throw Error("the microphone is scripted only in headless runs");
+  if (kind == "silence") {
+    mic->hearSilence();
+  } else if (kind == "tone") {
+    char* end = nullptr;
+    float a = std::strtof(arg.c_str(), &end);
+    if (arg.empty() || *end || !(a >= 0 && a <= 1)) throw Error("a tone's amplitude is a number from 0 to 1");
+    mic->hearTone(a);
+  } else {
+    auto bytes = [&]() {
+      std::ifstream in(arg, std::ios::binary);
+      if (!in) throw Error("cannot read the microphone file " + arg);
+      return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    mic->hearClip(AudioClip::fromWav(std::filesystem::path(arg).stem().string(), bytes));
+  }
+}
+
+void App::setPermission(bool granted) {
+  Permission::setMode(granted ? Permission::Mode::Granted : Permission::Mode::Denied);
+}
+
+void App::setAds(const std::string&) { throw Error("the ad networks are not available in this build"); }
+void App::adClose() { throw Error("no ad on screen"); }
+void App::adFinish() { throw Error("no ad on screen"); }
+
+void App::screenshot(const std::string& file) {
+  if (!impl_->headless) throw Error("screenshots are taken in headless runs");
+  std::filesystem::path p(file);
+  if (p.is_relative() && !impl_->options.screenshots.empty()) p = std::filesystem::path(impl_->options.screenshots) / p;
+  if (p.extension().empty()) p += ".png";
+  std::filesystem::create_directories(p.parent_path().empty() ? "." : p.parent_path());
+  impl_->headless->screenshot(p);
+}
+
+Value App::dump() {
+  Value::Object o = DumpSections::collect();
+  o["frame"] = Value(Time::frameCount());
+  o["time"] = Value(Time::time());
+  o["realTime"] = Value(Time::realTime());
+  o["timeScale"] = Value(Time::timeScale());
+  o["language"] = Value(Language::systemLanguage());
+  o["ended"] = Value(ended());
+  o["nodes"] = dumpNodes(*impl_->scene);
+  o["store"] = dumpStore();
+  o["sounds"] = dumpSounds(*impl_->scene);
+  auto toast = toastText();
+  o["toast"] = toast ? Value(*toast) : Value();
+  Value::Array log;
+  for (auto& l : Log::lines()) log.push_back(Value(l));
+  o["log"] = Value(std::move(log));
+  Value::Array urls;
+  for (auto& u : UrlOpener::openedUrls()) urls.push_back(Value(u));
+  o["openedUrls"] = Value(std::move(urls));
+  return Value(std::move(o));
+}
+
+std::optional<std::string> App::toastText() { return DumpSections::toastText(); }
+
+std::optional<std::string> App::property(Node& node, const std::string& name) { return nodeProperty(node, name); }
+
+bool App::isPlaying(const std::string& clip) {
+  for (AudioSource* s : impl_->scene->findAll<AudioSource>())
+    if (s->clip() && s->clip()->name() == clip && s->isPlaying()) return true;
+  return false;
+}
+
+}  // namespace gb
