@@ -6,7 +6,7 @@
 #                                         scripts before it, by name, that share its folder)
 file(GLOB GB_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.gbs)
 list(SORT GB_E2E_SCRIPTS)
-set(gb_e2e_previous_by_data "")
+list(APPEND GB_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tour/tour.gbs)  # the tour must keep working too
 foreach(script ${GB_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   file(STRINGS ${script} header REGEX "^# (flags|data|keep-data)")
