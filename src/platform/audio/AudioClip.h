@@ -18,12 +18,13 @@ class AudioClip {
   // gb::Error naming the clip and what is wrong with the file.
   static std::shared_ptr<AudioClip> fromWav(std::string name, std::span<const uint8_t> wavBytes);
   // Samples at `rate` (resampled when it is not kRate), e.g. what the microphone heard.
-  static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<float> samples, int rate = kRate);
+  static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<float> samples,
+                                                int rate = kRate);
   // The clip at a resource path ("sound/click"); nullptr when nothing is stored there. The same
   // path gives the same clip while anyone holds it. A damaged file throws gb::Error.
   static std::shared_ptr<AudioClip> load(std::string_view resourcePath);
 
-  const std::string& name() const { return name_; }  // the file stem: "click"
+  const std::string& name() const { return name_; }          // the file stem: "click"
   const std::string& resourcePath() const { return path_; }  // empty when not loaded from the store
   std::span<const float> samples() const { return samples_; }
   size_t sampleCount() const { return samples_.size(); }

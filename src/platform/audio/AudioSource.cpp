@@ -72,7 +72,7 @@ void AudioSource::play() {
 void AudioSource::stop() { channel_->stop(); }
 
 void FieldTraits<std::shared_ptr<AudioClip>>::load(std::shared_ptr<AudioClip>& f, const Value& v,
-                                                    LoadContext& ctx) {
+                                                   LoadContext& ctx) {
   if (v.isNull()) return f.reset();
   if (!v.isString()) failKind("a clip path", v);
   f = AudioClip::load(v.asString());

@@ -58,7 +58,9 @@ template <>
 struct FieldTraits<std::shared_ptr<AudioClip>> {
   static void load(std::shared_ptr<AudioClip>& f, const Value& v, LoadContext& ctx);
   static Value save(const std::shared_ptr<AudioClip>& f);
-  static void copy(std::shared_ptr<AudioClip>& d, const std::shared_ptr<AudioClip>& s, CopyContext&) { d = s; }
+  static void copy(std::shared_ptr<AudioClip>& d, const std::shared_ptr<AudioClip>& s, CopyContext&) {
+    d = s;
+  }
 };
 
 }  // namespace gb

@@ -15,7 +15,7 @@ namespace gb {
 // switched at run time, also while capturing.
 class Microphone {
  public:
-  static constexpr int kRate = AudioClip::kRate;  // samples per second
+  static constexpr int kRate = AudioClip::kRate;   // samples per second
   static constexpr size_t kBufferSamples = 44100;  // one second, looping
 
   static Microphone& shared();  // the app's microphone; lives for the whole process

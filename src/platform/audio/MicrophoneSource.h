@@ -11,9 +11,9 @@ class MicrophoneSource {
  public:
   virtual ~MicrophoneSource() = default;
   virtual std::string name() const = 0;
-  virtual bool start(Microphone& sink) = 0;  // false when there is no device to capture from
+  virtual bool start(Microphone& sink) = 0;           // false when there is no device to capture from
   virtual std::string failure() const { return {}; }  // why the last start failed, when known
-  virtual void stop() = 0;                   // no push after it returns
+  virtual void stop() = 0;                            // no push after it returns
   // Real-time sources push from their own thread whenever the device delivers. The others push
   // only when the headless frame loop feeds them, so nobody should wait for them.
   virtual bool deliversInRealTime() const = 0;

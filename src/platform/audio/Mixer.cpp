@@ -33,7 +33,8 @@ std::shared_ptr<AudioClip> SoundChannel::clip() const {
 }
 
 void SoundChannel::setVolume(float volume) {
-  if (!std::isfinite(volume)) throw Error("sound channel: volume " + std::to_string(volume) + " is not a number");
+  if (!std::isfinite(volume))
+    throw Error("sound channel: volume " + std::to_string(volume) + " is not a number");
   auto lock = guard();
   volume_ = std::clamp(volume, 0.0f, 1.0f);
 }
@@ -44,7 +45,8 @@ float SoundChannel::volume() const {
 }
 
 void SoundChannel::setPitch(float pitch) {
-  if (!std::isfinite(pitch)) throw Error("sound channel: pitch " + std::to_string(pitch) + " is not a number");
+  if (!std::isfinite(pitch))
+    throw Error("sound channel: pitch " + std::to_string(pitch) + " is not a number");
   auto lock = guard();
   pitch_ = pitch;
 }

@@ -12,7 +12,9 @@ constexpr int kPcm = 1, kFloat = 3, kExtensible = 0xfffe;
 constexpr int kMaxRate = 384000;
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t u32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 bool tag(const uint8_t* p, const char* t) { return std::memcmp(p, t, 4) == 0; }
 
 [[noreturn]] void bad(const std::string& why) { throw Error("bad WAV file: " + why); }
@@ -31,7 +33,8 @@ Format readFormat(const uint8_t* p, size_t size) {
   if (f.code != kPcm && f.code != kFloat) bad("unsupported encoding " + std::to_string(f.code));
   if (f.channels != 1 && f.channels != 2) bad(std::to_string(f.channels) + " channels (mono or stereo only)");
   if (f.rate <= 0 || f.rate > kMaxRate) bad("sample rate " + std::to_string(u32(p + 4)));
-  bool bitsOk = f.code == kFloat ? f.bits == 32 : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
+  bool bitsOk =
+      f.code == kFloat ? f.bits == 32 : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
   if (!bitsOk) bad(std::to_string(f.bits) + "-bit " + (f.code == kFloat ? "float" : "PCM") + " samples");
   if (f.blockAlign != f.channels * f.bits / 8) bad("block size does not match the format");
   return f;
@@ -44,10 +47,15 @@ float sampleAt(const uint8_t* p, const Format& f) {
     return std::isfinite(v) ? v : 0.0f;
   }
   switch (f.bits) {
-    case 8: return (float(p[0]) - 128.0f) / 128.0f;
-    case 16: return float(int16_t(u16(p))) / 32768.0f;
-    case 24: return float(int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8) / 8388608.0f;
-    default: return float(double(int32_t(u32(p))) / 2147483648.0);
+    case 8:
+      return (float(p[0]) - 128.0f) / 128.0f;
+    case 16:
+      return float(int16_t(u16(p))) / 32768.0f;
+    case 24:
+      return float(int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8) /
+             8388608.0f;
+    default:
+      return float(double(int32_t(u32(p))) / 2147483648.0);
   }
 }
 
@@ -75,8 +83,9 @@ WavData decodeWav(std::span<const uint8_t> bytes) {
       haveFormat = true;
     } else if (tag(chunk, "data")) {
       if (!haveFormat) bad("data before the format chunk");
-      if (size > n - body) bad("truncated: the data chunk promises " + std::to_string(size) + " bytes, " +
-                               std::to_string(n - body) + " are there");
+      if (size > n - body)
+        bad("truncated: the data chunk promises " + std::to_string(size) + " bytes, " +
+            std::to_string(n - body) + " are there");
       if (size % size_t(f.blockAlign) != 0) bad("the data chunk ends inside a sample frame");
       WavData out{f.rate, f.channels, {}};
       size_t count = size / size_t(f.bits / 8);
@@ -84,7 +93,7 @@ WavData decodeWav(std::span<const uint8_t> bytes) {
       for (size_t i = 0; i < count; ++i) out.samples[i] = sampleAt(b + body + i * size_t(f.bits / 8), f);
       return out;
     }
-    if (size > n - body) break;  // a trailing chunk cut short cannot hide the data we look for
+    if (size > n - body) break;     // a trailing chunk cut short cannot hide the data we look for
     at = body + size + (size & 1);  // chunks are padded to even sizes
     if (at > n) break;
   }

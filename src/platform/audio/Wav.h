@@ -7,8 +7,8 @@ namespace gb {
 
 // The content of a WAV file: interleaved samples as floats in [-1, 1].
 struct WavData {
-  int sampleRate = 0;  // frames per second
-  int channels = 0;    // 1 or 2
+  int sampleRate = 0;          // frames per second
+  int channels = 0;            // 1 or 2
   std::vector<float> samples;  // frames × channels
 };
 

@@ -22,9 +22,7 @@ std::optional<fs::path> gOverride;
 
 std::string reason() { return std::strerror(errno); }
 
-[[noreturn]] void fail(const fs::path& p, const std::string& what) {
-  throw Error(p.string() + ": " + what);
-}
+[[noreturn]] void fail(const fs::path& p, const std::string& what) { throw Error(p.string() + ": " + what); }
 
 fs::path homeFolder() {
   const char* home = std::getenv("HOME");
@@ -45,7 +43,8 @@ void makeFolder(const fs::path& folder) {
     fs::create_directories(folder.parent_path(), ec);
     if (ec) fail(folder.parent_path(), "cannot create folder: " + ec.message());
   }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail(folder, "cannot create folder: " + reason());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    fail(folder, "cannot create folder: " + reason());
   if (!fs::is_directory(folder, ec)) fail(folder, "exists but is not a folder");
 }
 

@@ -105,11 +105,16 @@ void askUser() {
 
 bool Permission::isGranted() {
   switch (gState.mode) {
-    case Mode::Granted: return true;
-    case Mode::Denied: return false;
-    case Mode::AskGrant: return gState.askGranted;
-    case Mode::AskDeny: return false;
-    case Mode::Window: return windowAnswer().value_or(false);
+    case Mode::Granted:
+      return true;
+    case Mode::Denied:
+      return false;
+    case Mode::AskGrant:
+      return gState.askGranted;
+    case Mode::AskDeny:
+      return false;
+    case Mode::Window:
+      return windowAnswer().value_or(false);
   }
   return false;
 }
@@ -117,8 +122,10 @@ bool Permission::isGranted() {
 void Permission::request(std::function<void()> onGranted, std::function<void()> onDenied) {
   Pending p{std::move(onGranted), std::move(onDenied)};
   switch (gState.mode) {
-    case Mode::Granted: return deliver(true, std::move(p));
-    case Mode::Denied: return deliver(false, std::move(p));
+    case Mode::Granted:
+      return deliver(true, std::move(p));
+    case Mode::Denied:
+      return deliver(false, std::move(p));
     case Mode::AskGrant:
       if (!gState.askGranted) ++gState.asked;
       gState.askGranted = true;

@@ -8,10 +8,10 @@ namespace gb {
 class Random {
  public:
   static void seed(uint64_t seed);
-  static int rangeInt(int min, int maxExclusive);      // min when the range is empty
-  static float rangeFloat(float min, float max);       // both ends included; order of ends free
-  static float value01();                              // [0, 1], both ends included
-  static uint64_t nextRaw();                           // one raw draw, for derived streams
+  static int rangeInt(int min, int maxExclusive);  // min when the range is empty
+  static float rangeFloat(float min, float max);   // both ends included; order of ends free
+  static float value01();                          // [0, 1], both ends included
+  static uint64_t nextRaw();                       // one raw draw, for derived streams
 };
 
 }  // namespace gb

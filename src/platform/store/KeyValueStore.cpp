@@ -86,7 +86,8 @@ void prepareSchema(sqlite3* db) {
 std::string timestamp() {
   LocalDateTime t = LocalTime::at(std::time(nullptr));
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
   return buf;
 }
 
@@ -123,7 +124,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openChecked(const fs::path& file) 
   int rc = sqlite3_open_v2(memory ? ":memory:" : file.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, file));
-  if (rc != SQLITE_OK) throw Error(file.string() + ": cannot open: " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  if (rc != SQLITE_OK)
+    throw Error(file.string() + ": cannot open: " + (db ? sqlite3_errmsg(db) : "out of memory"));
   try {
     prepareSchema(db);
     if (!memory) {
@@ -138,7 +140,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openChecked(const fs::path& file) 
   }
   store->select_ = store->prepare("SELECT value FROM entries WHERE key = ?1");
   store->upsert_ = store->prepare(
-      "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+      "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+      "excluded.value");
   store->delete_ = store->prepare("DELETE FROM entries WHERE key = ?1");
   store->all_ = store->prepare("SELECT key, value FROM entries ORDER BY key");
   return store;
@@ -271,13 +274,16 @@ std::vector<KeyValueStore::Entry> KeyValueStore::keys() const {
           out.push_back({std::move(key), int(v)});
         break;
       }
-      case SQLITE_FLOAT: out.push_back({std::move(key), float(sqlite3_column_double(all_, 1))}); break;
+      case SQLITE_FLOAT:
+        out.push_back({std::move(key), float(sqlite3_column_double(all_, 1))});
+        break;
       case SQLITE_TEXT: {
         auto* t = reinterpret_cast<const char*>(sqlite3_column_text(all_, 1));
         out.push_back({std::move(key), std::string(t, size_t(sqlite3_column_bytes(all_, 1)))});
         break;
       }
-      default: break;  // values no setter makes are unreadable through this interface too
+      default:
+        break;  // values no setter makes are unreadable through this interface too
     }
   }
   if (rc != SQLITE_DONE) fail("listing the entries failed");

@@ -41,14 +41,15 @@ class KeyValueStore {
   int getInt(std::string_view key, int fallback = 0) const;
   float getFloat(std::string_view key, float fallback = 0) const;
   std::string getString(std::string_view key, std::string_view fallback = {}) const;
-  void setInt(std::string_view key, int value);  // the set* and deleteKey throw gb::Error when the write fails
+  void setInt(std::string_view key,
+              int value);  // the set* and deleteKey throw gb::Error when the write fails
   void setFloat(std::string_view key, float value);
   void setString(std::string_view key, std::string_view value);
   bool hasKey(std::string_view key) const;
   void deleteKey(std::string_view key);
   std::vector<Entry> keys() const;  // every entry, by key
 
-  bool integrityCheck() const;  // SQLite's integrity check reports "ok"
+  bool integrityCheck() const;                                 // SQLite's integrity check reports "ok"
   const std::filesystem::path& file() const { return file_; }  // empty for an in-memory store
 
   static constexpr const char* kFileName = "settings.db";

@@ -23,7 +23,8 @@ fs::path programDataFolder() {
 bool acceptable(std::string_view path) {
   fs::path p{std::string(path)};
   if (path.empty() || p.is_absolute()) {
-    Log::error("resource path \"" + std::string(path) + "\" refused: it must be relative to the resource store");
+    Log::error("resource path \"" + std::string(path) +
+               "\" refused: it must be relative to the resource store");
     return false;
   }
   for (auto& part : p)

@@ -15,7 +15,8 @@ namespace gb {
 class ResourceStore {
  public:
   static std::optional<std::filesystem::path> find(std::string_view path);
-  static std::optional<std::vector<uint8_t>> readBytes(std::string_view path);  // also nullopt when unreadable (logged)
+  static std::optional<std::vector<uint8_t>> readBytes(
+      std::string_view path);  // also nullopt when unreadable (logged)
 
   static void setOverride(std::optional<std::filesystem::path> root);
   static std::vector<std::filesystem::path> roots();  // in search order

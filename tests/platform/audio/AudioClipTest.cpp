@@ -17,7 +17,8 @@ std::string asText(const std::vector<uint8_t>& b) { return std::string(b.begin()
 
 // A 16-bit stereo WAV file of the given frames (left, right).
 std::vector<uint8_t> stereo16(int rate, const std::vector<std::pair<int16_t, int16_t>>& frames) {
-  std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                            'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   2,   0};
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
   };

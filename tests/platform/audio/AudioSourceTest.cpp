@@ -60,7 +60,8 @@ TEST_F(AudioSourceTest, SceneFieldsReachTheChannelAndPlayOnAwakePlays) {
   quiet->latestOutput(last, 4);
   EXPECT_FLOAT_EQ(last[3], 0.2f);
 
-  EXPECT_EQ(AudioSource::staticType().field("clip")->save(static_cast<Component*>(hum)).asString(), "sound/hum");
+  EXPECT_EQ(AudioSource::staticType().field("clip")->save(static_cast<Component*>(hum)).asString(),
+            "sound/hum");
 }
 
 TEST_F(AudioSourceTest, DisablingStopsAndDestroyingRemovesTheChannel) {

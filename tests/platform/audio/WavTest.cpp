@@ -15,14 +15,16 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void put16(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void put32(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+void put32(Bytes& b, uint32_t v) {
+  b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
 void tag(Bytes& b, const char* t) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
 }
 
 struct Fmt {
   int code = 1, channels = 1, rate = 44100, bits = 16;
-  int blockAlign = -1;     // -1: channels * bits / 8
+  int blockAlign = -1;  // -1: channels * bits / 8
   bool extensible = false;
 };
 
@@ -91,14 +93,31 @@ TEST(WavDecodeTest, ReadsEverySupportedEncoding) {
   std::vector<GoodCase> cases = {
       {"8-bit", riff({fmtChunk({1, 1, 8000, 8}), dataChunk({0, 128, 255})}), 8000, 1, {-1, 0, 127 / 128.0f}},
       {"16-bit", riff({fmtChunk({}), dataChunk({0x00, 0x80, 0, 0, 0x00, 0x40})}), 44100, 1, {-1, 0, 0.5f}},
-      {"24-bit", riff({fmtChunk({1, 1, 48000, 24}), dataChunk({0, 0, 0x80, 0, 0, 0x40, 0xff, 0xff, 0xff})}), 48000,
-       1, {-1, 0.5f, -1 / 8388608.0f}},
-      {"32-bit", riff({fmtChunk({1, 1, 22050, 32}), dataChunk({0, 0, 0, 0x80, 0, 0, 0, 0x40})}), 22050, 1, {-1, 0.5f}},
-      {"float stereo", riff({fmtChunk({3, 2, 44100, 32}), dataChunk(floats({0.25f, -0.75f}))}), 44100, 2,
+      {"24-bit",
+       riff({fmtChunk({1, 1, 48000, 24}), dataChunk({0, 0, 0x80, 0, 0, 0x40, 0xff, 0xff, 0xff})}),
+       48000,
+       1,
+       {-1, 0.5f, -1 / 8388608.0f}},
+      {"32-bit",
+       riff({fmtChunk({1, 1, 22050, 32}), dataChunk({0, 0, 0, 0x80, 0, 0, 0, 0x40})}),
+       22050,
+       1,
+       {-1, 0.5f}},
+      {"float stereo",
+       riff({fmtChunk({3, 2, 44100, 32}), dataChunk(floats({0.25f, -0.75f}))}),
+       44100,
+       2,
        {0.25f, -0.75f}},
-      {"extensible float", riff({fmtChunk({3, 1, 44100, 32, -1, true}), dataChunk(floats({0.5f}))}), 44100, 1, {0.5f}},
+      {"extensible float",
+       riff({fmtChunk({3, 1, 44100, 32, -1, true}), dataChunk(floats({0.5f}))}),
+       44100,
+       1,
+       {0.5f}},
       {"odd chunk before the data", riff({fmtChunk({}), oddList, dataChunk({0x00, 0x40})}), 44100, 1, {0.5f}},
-      {"not-a-number float becomes silence", riff({fmtChunk({3, 1, 44100, 32}), dataChunk(floats({std::numeric_limits<float>::quiet_NaN()}))}), 44100, 1,
+      {"not-a-number float becomes silence",
+       riff({fmtChunk({3, 1, 44100, 32}), dataChunk(floats({std::numeric_limits<float>::quiet_NaN()}))}),
+       44100,
+       1,
        {0}},
   };
   for (auto& c : cases) {
@@ -132,7 +151,8 @@ TEST(WavDecodeTest, RejectsDamagedOrUnsupportedFilesWithAReason) {
       {"zero rate", riff({fmtChunk({1, 1, 0, 16}), dataChunk({})}), "sample rate 0"},
       {"wrong block size", riff({fmtChunk({1, 2, 44100, 16, 2}), dataChunk({})}), "block size"},
       {"data cut short", riff({fmtChunk({}), dataChunk({1, 0}, 4000)}), "truncated"},
-      {"half a frame", riff({fmtChunk({1, 2, 44100, 16}), dataChunk({1, 0, 2, 0, 3, 0})}), "inside a sample frame"},
+      {"half a frame", riff({fmtChunk({1, 2, 44100, 16}), dataChunk({1, 0, 2, 0, 3, 0})}),
+       "inside a sample frame"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,7 +25,8 @@ class LanguageTest : public ::testing::TestWithParam<LocaleCase> {
 
 TEST_P(LanguageTest, FollowsTheFirstNonEmptyLocaleVariable) {
   const LocaleCase& c = GetParam();
-  ScopedEnv a("LANGUAGE", c.language), b("LC_ALL", c.lcAll), m("LC_MESSAGES", c.lcMessages), l("LANG", c.lang);
+  ScopedEnv a("LANGUAGE", c.language), b("LC_ALL", c.lcAll), m("LC_MESSAGES", c.lcMessages),
+      l("LANG", c.lang);
   EXPECT_EQ(Language::systemLanguage(), c.expected);
   EXPECT_EQ(Language::isRussian(), std::string(c.expected) == "ru");
 }

@@ -37,7 +37,8 @@ TEST_F(UrlOpenerTest, RecordsEveryAddressWhateverTheLauncher) {
   UrlOpener::open("https://example.org/games");
   UrlOpener::setLauncher(nullptr);  // headless: record only
   UrlOpener::open("https://example.org/privacy");
-  EXPECT_EQ(UrlOpener::openedUrls(), (std::vector<std::string>{"https://example.org/games", "https://example.org/privacy"}));
+  EXPECT_EQ(UrlOpener::openedUrls(),
+            (std::vector<std::string>{"https://example.org/games", "https://example.org/privacy"}));
   EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/games"}));
 }
 

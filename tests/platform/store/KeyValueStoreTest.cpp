@@ -147,7 +147,8 @@ TEST_F(KeyValueStoreTest, WriterKilledWithSigkillKeepsEveryReturnedWrite) {
     ASSERT_TRUE(s->integrityCheck()) << "round " << round;
     ASSERT_FALSE(reported.empty());
     EXPECT_GE(s->getInt("counter"), reported.back()) << "round " << round;
-    for (int i : reported) ASSERT_EQ(s->getString("k" + std::to_string(i)), std::to_string(i)) << "round " << round;
+    for (int i : reported)
+      ASSERT_EQ(s->getString("k" + std::to_string(i)), std::to_string(i)) << "round " << round;
   }
   EXPECT_TRUE(brokenFiles(dir.path()).empty());
   EXPECT_FALSE(Log::contains("broken"));
@@ -156,15 +157,17 @@ TEST_F(KeyValueStoreTest, WriterKilledWithSigkillKeepsEveryReturnedWrite) {
 void makeForeignDatabase(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
 }
 
 void makeDamagedStore(const std::filesystem::path& file) {
   {
     auto s = KeyValueStore::open(file);
-    for (int i = 0; i < 400; ++i) s->setString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
+    for (int i = 0; i < 400; ++i)
+      s->setString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
   }
   std::string bytes = slurp(file);
   ASSERT_GT(bytes.size(), 8192u);
@@ -181,7 +184,8 @@ TEST_F(KeyValueStoreTest, UnusableFileIsMovedAsideAndAFreshStoreUsed) {
       {"text file", [](auto& f) { std::ofstream(f) << "SoundEnabled=1\nthis is not a database\n"; }},
       {"foreign database", makeForeignDatabase},
       {"damaged pages", makeDamagedStore},
-      {"cut-off header", [](auto& f) { std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0\x10", 18); }},
+      {"cut-off header",
+       [](auto& f) { std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0\x10", 18); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

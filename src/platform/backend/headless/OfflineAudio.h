@@ -21,7 +21,8 @@ class OfflineAudio : public AudioOutput {
   void advance(double seconds);  // negative or non-finite steps mix nothing
   uint64_t totalFrames() const { return total_; }
   std::span<const float> played() const { return kept_; }  // from the first frame on
-  std::optional<uint64_t> firstNonZeroAfter(uint64_t frame) const;  // index of the first audible frame >= frame
+  std::optional<uint64_t> firstNonZeroAfter(
+      uint64_t frame) const;                               // index of the first audible frame >= frame
   void writeWav(const std::filesystem::path& file) const;  // mono float; throws gb::Error
 
   std::string driver() const override { return "offline"; }

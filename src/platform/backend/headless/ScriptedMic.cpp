@@ -73,7 +73,8 @@ float ScriptedMic::next() {
       clipAt_ = (clipAt_ + 1) % clip_->sampleCount();
       return v;
     }
-    default: return 0.0f;
+    default:
+      return 0.0f;
   }
 }
 

@@ -20,9 +20,9 @@ class ScriptedMic : public MicrophoneSource {
   void hearSilence();
   void hearTone(float amplitude, float hertz = 440, Shape shape = Shape::Sine);  // Constant ignores hertz
   void hearClip(std::shared_ptr<AudioClip> clip);  // looped; an empty clip is silence
-  void hearNothing();   // the device opens but delivers no samples (refused by the system)
-  void unplug();        // there is no device: start() fails
-  void plugIn();        // a device again, still hearing the last signal
+  void hearNothing();  // the device opens but delivers no samples (refused by the system)
+  void unplug();       // there is no device: start() fails
+  void plugIn();       // a device again, still hearing the last signal
 
   std::string name() const override { return "scripted microphone"; }
   bool start(Microphone& sink) override;
@@ -45,9 +45,9 @@ class ScriptedMic : public MicrophoneSource {
   float amplitude_ = 0, hertz_ = 0;
   Shape shape_ = Shape::Sine;
   std::shared_ptr<AudioClip> clip_;
-  uint64_t t_ = 0;       // samples since the source was made: the phase of tones
+  uint64_t t_ = 0;  // samples since the source was made: the phase of tones
   size_t clipAt_ = 0;
-  double owed_ = 0;      // samples due but not yet pushed; negative after prime()
+  double owed_ = 0;  // samples due but not yet pushed; negative after prime()
   bool delivered_ = false;
   std::vector<float> block_;
 };
