@@ -19,10 +19,10 @@ class Permission {
   static bool isGranted();
   static void request(std::function<void()> onGranted, std::function<void()> onDenied);
 
-  static void setMode(Mode mode);  // also forgets an AskGrant grant and pending requests
+  static void setMode(Mode mode);  // a fresh start: forgets grants, pending requests and the count
   static Mode mode();
   static void setPrompt(PermissionPrompt* prompt);  // not owned; nullptr when the UI goes away
-  static int timesAsked();                          // requests that reached the system or the user
+  static int timesAsked();  // since setMode: requests that reached the system or the user
 
   static constexpr const char* kQuestion = "Allow Glimmerbox to record audio?";
   static constexpr const char* kAllow = "Allow";
