@@ -71,9 +71,12 @@ void prepareSchema(sqlite3* db) {
   std::string tables = queryText(db, "SELECT count(*) FROM sqlite_schema");
   int appId = std::stoi(queryText(db, "PRAGMA application_id"));
   if (tables == "0" && appId == 0) {
+    // One transaction, so that a crash here leaves either nothing or a complete store.
+    exec(db, "BEGIN IMMEDIATE");
     exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
     exec(db, "PRAGMA user_version = 1");
     exec(db, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    exec(db, "COMMIT");
     return;
   }
   if (appId != kApplicationId) throw Unusable{"not a Glimmerbox settings database"};
