@@ -37,6 +37,9 @@ class Canvas : public Component {
  protected:
   void onEnable() override;
   void onDisable() override;
+
+ private:
+  float scaleFor(Vec2 screenSize) const;
 };
 
 template <>

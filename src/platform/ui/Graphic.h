@@ -28,7 +28,9 @@ class Graphic : public Component {
   virtual void populate(DrawContext& ctx) = 0;  // appends this graphic's triangles
 
  private:
+  friend class UiSystem;
   Color tint_{1, 1, 1, 1};
+  bool drawFailed_ = false;  // the last failure was logged; quiet until it draws again
 };
 
 }  // namespace gb

@@ -32,7 +32,8 @@ class LinearLayoutGroup : public LayoutGroup {
  public:
   float spacing = 0;
   bool childControlWidth = false, childControlHeight = false;  // the group sets the child's size
-  bool childForceExpandWidth = false, childForceExpandHeight = false;  // share the free space
+  // Along the group's own axis: spread the free space between the children.
+  bool childForceExpandWidth = false, childForceExpandHeight = false;
 
   void arrange() override;
   Vec2 preferredSize() override;

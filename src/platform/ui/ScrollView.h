@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/scene/Reflect.h"
 #include "platform/ui/PointerEvents.h"
 
@@ -26,6 +28,14 @@ class ScrollView : public Component, public PointerHandler {
   bool takesScroll() const override { return true; }
   void drag(const PointerEvent& e) override;
   void scroll(Vec2 amount) override { scrollBy({-amount.x * wheelStep, -amount.y * wheelStep}); }
+
+  // The enabled scroll view whose viewport is n, if any: drawing and hit testing clip there.
+  static ScrollView* clippingAt(const Node& n);
+  static const std::vector<ScrollView*>& enabledViews();
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace gb

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/scene/Reflect.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerEvents.h"
@@ -31,6 +33,8 @@ class Selectable : public Component, public PointerHandler {
   void onDisable() override;
   void onUpdate() override;  // keeps the tint in step with interactable and pressed
   void applyTint();
+  // Runs each binding on its own: one that fails is logged and the next still runs.
+  void invokeBindings(const std::vector<HandlerBinding>& bindings) const;
 
  private:
   bool pressed_ = false;

@@ -61,6 +61,7 @@ class Sprite {
 
  private:
   Sprite() = default;
+  static std::shared_ptr<Sprite> make(TexturePtr texture, std::string name, const SpriteOptions& options);
   std::string name_;
   TexturePtr texture_;
   SpriteRect rect_;

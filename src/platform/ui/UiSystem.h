@@ -5,6 +5,8 @@
 
 namespace gb {
 
+class Graphic;
+
 // The interface's part of a frame: place the canvases, run the layout groups and scroll views,
 // and build the frame's draw list (scaled canvases and polylines by layer and order, overlay
 // canvases, then screen overlays). The screen size is the backend's; it starts at 1080 × 1920.
@@ -15,6 +17,10 @@ class UiSystem {
 
   static void layout(Scene& scene);                  // canvases, fitters, layout groups, scroll views
   static void build(Scene& scene, DrawList& list);   // layout, then the whole frame into `list`
+
+  // A graphic that fails to draw is logged once, until it draws again.
+  static void drawSucceeded(Graphic& g);
+  static void drawFailed(Graphic& g, const char* what);
 };
 
 }  // namespace gb

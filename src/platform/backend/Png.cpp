@@ -1,0 +1,89 @@
+#include "platform/backend/Png.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "platform/Error.h"
+
+namespace gb {
+namespace {
+
+// A write-only SDL stream that appends to a vector, so that PNGs are encoded in memory.
+Sint64 vectorSize(SDL_RWops* rw) { return Sint64(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size()); }
+Sint64 vectorSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  auto* v = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+  Sint64 pos = rw->hidden.unknown.data2 ? Sint64(reinterpret_cast<intptr_t>(rw->hidden.unknown.data2)) : 0;
+  Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? pos : Sint64(v->size());
+  Sint64 next = base + offset;
+  if (next < 0) return -1;
+  rw->hidden.unknown.data2 = reinterpret_cast<void*>(intptr_t(next));
+  return next;
+}
+size_t vectorRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t vectorWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  auto* v = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+  size_t pos = size_t(reinterpret_cast<intptr_t>(rw->hidden.unknown.data2));
+  size_t n = size * count;
+  if (v->size() < pos + n) v->resize(pos + n);
+  std::memcpy(v->data() + pos, data, n);
+  rw->hidden.unknown.data2 = reinterpret_cast<void*>(intptr_t(pos + n));
+  return count;
+}
+int vectorClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const RgbaImage& image) {
+  if (image.empty()) throw Error("an empty picture cannot be encoded as PNG");
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.data()), image.width(),
+                                                            image.height(), 32, image.stride(), SDL_PIXELFORMAT_RGBA32);
+  if (!surface) throw Error(std::string("PNG encoding failed: ") + SDL_GetError());
+  std::vector<uint8_t> out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    SDL_FreeSurface(surface);
+    throw Error(std::string("PNG encoding failed: ") + SDL_GetError());
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->size = vectorSize;
+  rw->seek = vectorSeek;
+  rw->read = vectorRead;
+  rw->write = vectorWrite;
+  rw->close = vectorClose;
+  rw->hidden.unknown.data1 = &out;
+  rw->hidden.unknown.data2 = nullptr;
+  int rc = IMG_SavePNG_RW(surface, rw, 1);
+  SDL_FreeSurface(surface);
+  if (rc != 0) throw Error(std::string("PNG encoding failed: ") + IMG_GetError());
+  return out;
+}
+
+RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what) {
+  if (bytes.empty()) throw Error("the picture \"" + what + "\" is empty");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  if (!rw) throw Error("the picture \"" + what + "\" cannot be read: " + SDL_GetError());
+  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  if (!loaded) throw Error("the picture \"" + what + "\" cannot be decoded: " + IMG_GetError());
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) throw Error("the picture \"" + what + "\" cannot be converted: " + SDL_GetError());
+  RgbaImage img;
+  try {
+    img = RgbaImage(rgba->w, rgba->h);
+  } catch (...) {
+    SDL_FreeSurface(rgba);
+    throw;
+  }
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(img.data() + size_t(y) * size_t(img.stride()), static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                size_t(img.stride()));
+  SDL_FreeSurface(rgba);
+  return img;
+}
+
+}  // namespace gb

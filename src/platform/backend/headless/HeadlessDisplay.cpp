@@ -1,0 +1,95 @@
+#include "platform/backend/headless/HeadlessDisplay.h"
+
+#include <SDL.h>
+
+#include <fstream>
+
+#include "platform/Error.h"
+#include "platform/backend/Png.h"
+#include "platform/backend/sdl/ScreenRead.h"
+#include "platform/backend/sdl/SdlDrawer.h"
+#include "platform/backend/sdl/TtfTextEngine.h"
+#include "platform/ui/UiSystem.h"
+
+namespace gb {
+
+struct HeadlessDisplay::Impl {
+  Options options;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlDrawer> drawer;
+  std::unique_ptr<TtfTextEngine> text;
+  DrawList list;
+  Scene* scene = nullptr;
+  bool stale = true;  // the surface does not show the current frame yet
+  uint64_t framesDrawn = 0;
+
+  ~Impl() {
+    drawer.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+HeadlessDisplay::HeadlessDisplay(Options options) : impl_(std::make_unique<Impl>()) {
+  if (Display::current()) throw Error("a display is running already; only one may exist at a time");
+  if (options.width <= 0 || options.height <= 0 || options.width > 8192 || options.height > 8192)
+    throw Error("a headless screen of " + std::to_string(options.width) + " × " + std::to_string(options.height) +
+                " pixels cannot be made");
+  impl_->options = options;
+  // ARGB8888 is the software renderer's fast path; read-back converts to RGBA.
+  impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!impl_->surface) throw Error(std::string("the headless screen cannot be made: ") + SDL_GetError());
+  impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
+  if (!impl_->renderer) throw Error(std::string("the software renderer cannot start: ") + SDL_GetError());
+  impl_->drawer = std::make_unique<SdlDrawer>(impl_->renderer, false);
+  impl_->text = std::make_unique<TtfTextEngine>();
+  UiSystem::setScreenSize({float(options.width), float(options.height)});
+  Display::install(this);
+  TextEngine::install(impl_->text.get());
+}
+
+HeadlessDisplay::~HeadlessDisplay() {
+  if (TextEngine::current() == impl_->text.get()) TextEngine::install(nullptr);
+  if (Display::current() == this) Display::install(nullptr);
+}
+
+void HeadlessDisplay::attach(Scene* scene) {
+  impl_->scene = scene;
+  impl_->stale = true;
+}
+
+void HeadlessDisplay::frame() {
+  impl_->stale = true;
+  if (!impl_->scene) return;
+  if (impl_->options.drawEveryFrame) drawNow();
+  else UiSystem::layout(*impl_->scene);
+}
+
+void HeadlessDisplay::drawNow() {
+  if (impl_->scene) UiSystem::build(*impl_->scene, impl_->list);
+  else impl_->list.clear();
+  impl_->drawer->draw(impl_->list, impl_->options.height);
+  SDL_RenderFlush(impl_->renderer);
+  impl_->list.clear();  // the textures it holds may go now
+  impl_->stale = false;
+  ++impl_->framesDrawn;
+}
+
+Vec2 HeadlessDisplay::size() const { return {float(impl_->options.width), float(impl_->options.height)}; }
+
+RgbaImage HeadlessDisplay::readPixels(const RectF& source) {
+  if (impl_->stale) drawNow();
+  return readRendererPixels(impl_->renderer, impl_->options.width, impl_->options.height, source);
+}
+
+void HeadlessDisplay::screenshot(const std::filesystem::path& file) {
+  auto png = encodePng(readPixels({0, 0, size().x, size().y}));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  if (!out) throw Error("the screenshot cannot be written to " + file.string());
+}
+
+uint64_t HeadlessDisplay::framesDrawn() const { return impl_->framesDrawn; }
+
+}  // namespace gb

@@ -1,0 +1,19 @@
+#pragma once
+#include <SDL.h>
+
+#include "platform/ui/DrawList.h"
+#include "platform/ui/RgbaImage.h"
+
+namespace gb {
+
+// The whole-pixel area of a screen rectangle (floats, origin bottom left): edges rounded.
+struct PixelArea {
+  int left = 0, bottom = 0, width = 0, height = 0;
+};
+PixelArea roundedArea(const RectF& source);
+
+// Copies what `renderer` has drawn inside `source` into a new picture; parts outside the
+// screen of screenW × screenH pixels stay transparent. Throws gb::Error when SDL cannot read.
+RgbaImage readRendererPixels(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source);
+
+}  // namespace gb

@@ -1,0 +1,102 @@
+#include "platform/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include "platform/Error.h"
+#include "platform/backend/sdl/ScreenRead.h"
+#include "platform/backend/sdl/SdlDrawer.h"
+#include "platform/backend/sdl/SdlInput.h"
+#include "platform/backend/sdl/TtfTextEngine.h"
+#include "platform/device/Log.h"
+#include "platform/ui/UiSystem.h"
+
+namespace gb {
+
+struct SdlWindow::Impl {
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlDrawer> drawer;
+  std::unique_ptr<TtfTextEngine> text;
+  SdlInput input;
+  DrawList list;
+  Scene* scene = nullptr;
+  Vec2 output;  // renderer pixels
+
+  ~Impl() {
+    drawer.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  Vec2 windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return {float(w), float(h)};
+  }
+  void measure() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+    output = {float(w), float(h)};
+    UiSystem::setScreenSize(output);
+  }
+  void render() {
+    if (scene) UiSystem::build(*scene, list);
+    else list.clear();
+    drawer->draw(list, int(output.y));
+  }
+};
+
+SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
+  if (Display::current()) throw Error("a display is running already; only one may exist at a time");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw Error(std::string("the video system cannot start: ") + SDL_GetError());
+  impl_->videoStarted = true;
+  impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, SDL_WINDOW_RESIZABLE);
+  if (!impl_->window) throw Error(std::string("the window cannot be made: ") + SDL_GetError());
+  if (!options.software)
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!impl_->renderer) {
+    if (!options.software) Log::info(std::string("no hardware renderer (") + SDL_GetError() + "); drawing in software");
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  }
+  if (!impl_->renderer) throw Error(std::string("no renderer for the window: ") + SDL_GetError());
+  impl_->drawer = std::make_unique<SdlDrawer>(impl_->renderer, true);
+  impl_->text = std::make_unique<TtfTextEngine>();
+  impl_->measure();
+  Display::install(this);
+  TextEngine::install(impl_->text.get());
+}
+
+SdlWindow::~SdlWindow() {
+  if (TextEngine::current() == impl_->text.get()) TextEngine::install(nullptr);
+  if (Display::current() == this) Display::install(nullptr);
+}
+
+void SdlWindow::attach(Scene* scene) { impl_->scene = scene; }
+
+void SdlWindow::pollInput() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    impl_->input.handle(e, impl_->windowSize(), impl_->output);
+    if (impl_->input.resized()) impl_->measure();
+  }
+}
+
+void SdlWindow::frame() {
+  impl_->render();
+  SDL_RenderPresent(impl_->renderer);
+}
+
+bool SdlWindow::quitRequested() const { return impl_->input.quitRequested(); }
+
+Vec2 SdlWindow::size() const { return impl_->output; }
+
+RgbaImage SdlWindow::readPixels(const RectF& source) {
+  // After presenting, the back buffer holds nothing reliable: draw the frame again, unpresented.
+  impl_->render();
+  return readRendererPixels(impl_->renderer, int(impl_->output.x), int(impl_->output.y), source);
+}
+
+}  // namespace gb

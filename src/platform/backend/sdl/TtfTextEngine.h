@@ -1,0 +1,49 @@
+#pragma once
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/ui/TextEngine.h"
+
+struct _TTF_Font;
+
+namespace gb {
+
+// Text through SDL_ttf. Fonts come from the resource store and stay open per (font, size, bold);
+// a bold run uses the font's "-Bold" sibling ("Arial-Bold.ttf") when the store has one, else a
+// synthetic bold. Rendered runs are cached until nothing but the cache holds them.
+class TtfTextEngine : public TextEngine {
+ public:
+  TtfTextEngine();  // throws gb::Error when SDL_ttf cannot start
+  ~TtfTextEngine() override;
+  TtfTextEngine(const TtfTextEngine&) = delete;
+  TtfTextEngine& operator=(const TtfTextEngine&) = delete;
+
+  FontMetrics metrics(const std::string& font, int size, bool bold) override;
+  float advance(const std::string& font, int size, bool bold, std::string_view text) override;
+  InkBounds ink(const std::string& font, int size, bool bold, std::string_view text) override;
+  TexturePtr render(const std::string& font, int size, bool bold, std::string_view text) override;
+
+  size_t cachedRuns() const { return runs_.size(); }
+
+ private:
+  _TTF_Font* open(const std::string& font, int size, bool bold);
+  void sweepRuns();
+
+  using FontKey = std::tuple<std::string, int, bool>;
+  std::map<FontKey, _TTF_Font*> fonts_;
+  struct RunKey {
+    std::string font, text;
+    int size;
+    bool bold;
+    friend bool operator==(const RunKey&, const RunKey&) = default;
+  };
+  struct RunHash {
+    size_t operator()(const RunKey& k) const;
+  };
+  std::unordered_map<RunKey, TexturePtr, RunHash> runs_;
+  std::string scratch_;  // the run's text with a terminating zero, for SDL_ttf
+};
+
+}  // namespace gb

@@ -1,0 +1,64 @@
+#include "platform/ui/Selectable.h"
+
+#include "platform/device/Log.h"
+#include "platform/ui/Panel.h"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(Selectable, Component) {
+  t.field("targetGraphic", &Selectable::targetGraphic);
+  t.field("interactable", &Selectable::interactable);
+  t.field("normalColor", &Selectable::normalColor);
+  t.field("pressedColor", &Selectable::pressedColor);
+  t.field("disabledColor", &Selectable::disabledColor);
+}
+
+bool Selectable::isInteractable() const { return interactable && Panel::interactableAt(node()); }
+
+Graphic* Selectable::target() const {
+  if (Graphic* g = targetGraphic.get()) return g;
+  return getComponent<Graphic>();
+}
+
+void Selectable::pointerDown(const PointerEvent&) {
+  pressed_ = isInteractable();
+  applyTint();
+}
+
+void Selectable::pointerUp(const PointerEvent&) {
+  pressed_ = false;
+  applyTint();
+}
+
+void Selectable::onEnable() { applyTint(); }
+
+void Selectable::onDisable() {
+  pressed_ = false;
+  applyTint();
+}
+
+void Selectable::onUpdate() { applyTint(); }
+
+void Selectable::applyTint() {
+  Graphic* g = target();
+  if (!g) return;
+  if (!isActiveAndEnabled()) g->setTint(normalColor);
+  else if (!isInteractable()) g->setTint(disabledColor);
+  else g->setTint(pressed_ ? pressedColor : normalColor);
+}
+
+}  // namespace gb
+
+namespace gb {
+
+void Selectable::invokeBindings(const std::vector<HandlerBinding>& bindings) const {
+  for (auto& b : bindings) {
+    try {
+      b.invoke();
+    } catch (const std::exception& e) {
+      Log::error("handler " + b.typeName + "." + b.handlerName + " bound on " + node().path() + " failed: " + e.what());
+    }
+  }
+}
+
+}  // namespace gb

@@ -1,0 +1,154 @@
+#include "platform/ui/Sprite.h"
+
+#include <map>
+
+#include "platform/backend/Png.h"
+#include "platform/device/Log.h"
+#include "platform/store/ResourceStore.h"
+
+namespace gb {
+namespace {
+
+std::map<std::string, SpritePtr, std::less<>>& cache() {
+  static std::map<std::string, SpritePtr, std::less<>> c;
+  return c;
+}
+
+// Nine-slice borders of the stored pictures: data/sprites.json maps a resource path to
+// [left, bottom, right, top] (or to {"border": [...]}).
+const std::map<std::string, SpriteBorder>& storedBorders() {
+  static std::map<std::string, SpriteBorder> borders;
+  static bool read = false;
+  if (read) return borders;
+  read = true;
+  auto bytes = ResourceStore::readBytes("sprites.json");
+  if (!bytes) return borders;
+  try {
+    Value doc = parseJson(std::string(bytes->begin(), bytes->end()));
+    if (!doc.isObject()) throw Error("expected an object of resource path → border");
+    for (auto& [path, v] : doc.asObject()) {
+      const Value* b = v.isObject() ? v.find("border") : &v;
+      if (!b) continue;
+      float f[4];
+      try {
+        loadFloats(f, 4, *b);
+      } catch (const Error& e) {
+        throw Error(path + ": " + e.what());
+      }
+      borders[path] = {f[0], f[1], f[2], f[3]};
+    }
+  } catch (const Error& e) {
+    Log::error(std::string("sprites.json: ") + e.what() + "; pictures are drawn without borders");
+    borders.clear();
+  }
+  return borders;
+}
+
+TexturePtr loadTexture(std::string_view path) {
+  auto bytes = ResourceStore::readBytes(path);
+  if (!bytes) throw Error("no picture \"" + std::string(path) + "\" in the resource store");
+  return std::make_shared<const Texture>(decodeImage(*bytes, std::string(path)));
+}
+
+}  // namespace
+
+SpritePtr Sprite::load(std::string_view path) {
+  auto& c = cache();
+  if (auto it = c.find(path); it != c.end()) return it->second;
+  auto s = make(loadTexture(path), std::string(path), {});
+  s->plain_ = true;
+  c.emplace(std::string(path), s);
+  return s;
+}
+
+SpritePtr Sprite::load(std::string_view path, const SpriteOptions& options) {
+  TexturePtr tex;
+  auto& c = cache();
+  if (auto it = c.find(path); it != c.end()) tex = it->second->texture();
+  else tex = load(path)->texture();  // the texture is shared with the plain sprite of this path
+  return create(std::move(tex), std::string(path), options);
+}
+
+SpritePtr Sprite::create(TexturePtr texture, std::string name, const SpriteOptions& options) {
+  return make(std::move(texture), std::move(name), options);
+}
+
+std::shared_ptr<Sprite> Sprite::make(TexturePtr texture, std::string name, const SpriteOptions& options) {
+  if (!texture) throw Error("the sprite \"" + name + "\" has no texture");
+  auto s = std::shared_ptr<Sprite>(new Sprite());
+  float tw = float(texture->width()), th = float(texture->height());
+  s->rect_ = options.rect.value_or(SpriteRect{0, 0, tw, th});
+  const SpriteRect& r = s->rect_;
+  if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > tw || r.y + r.height > th)
+    throw Error("the sprite \"" + name + "\" has a rectangle outside its texture of " +
+                std::to_string(texture->width()) + " × " + std::to_string(texture->height()));
+  if (options.border) {
+    s->border_ = *options.border;
+  } else {
+    auto& stored = storedBorders();
+    if (auto it = stored.find(name); it != stored.end()) s->border_ = it->second;
+  }
+  const SpriteBorder& b = s->border_;
+  if (b.left < 0 || b.right < 0 || b.bottom < 0 || b.top < 0 || b.left + b.right > r.width ||
+      b.bottom + b.top > r.height)
+    throw Error("the sprite \"" + name + "\" has a border wider than the sprite");
+  s->readable_ = options.readable;
+  s->name_ = std::move(name);
+  s->texture_ = std::move(texture);
+  return s;
+}
+
+void Sprite::clearCache() { cache().clear(); }
+
+Rgba8 Sprite::pixel(int x, int y) const {
+  if (!readable_) throw TextureNotReadable("the texture of the sprite \"" + name_ + "\" is not readable");
+  const RgbaImage& img = texture_->pixels();
+  if (!img.contains(x, y))
+    throw Error("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the texture of \"" +
+                name_ + "\" (" + std::to_string(img.width()) + " × " + std::to_string(img.height()) + ")");
+  return img.pixelBottomLeft(x, y);
+}
+
+void FieldTraits<SpritePtr>::load(SpritePtr& f, const Value& v, LoadContext& ctx) {
+  if (v.isNull()) return f.reset();
+  if (v.isString()) {
+    f = Sprite::load(v.asString());
+    return;
+  }
+  if (!v.isObject()) failKind("a picture path or {path, rect, border, readable}", v);
+  const Value* path = v.find("path");
+  if (!path || !path->isString()) ctx.fail("a sprite object needs a \"path\" text");
+  SpriteOptions o;
+  for (auto& [key, val] : v.asObject()) {
+    float n[4];
+    if (key == "path") continue;
+    if (key == "rect") {
+      loadFloats(n, 4, val);
+      o.rect = SpriteRect{n[0], n[1], n[2], n[3]};
+    } else if (key == "border") {
+      loadFloats(n, 4, val);
+      o.border = SpriteBorder{n[0], n[1], n[2], n[3]};
+    } else if (key == "readable") {
+      if (!val.isBool()) failKind("true or false", val);
+      o.readable = val.asBool();
+    } else {
+      ctx.fail("unknown key \"" + key + "\" in a sprite");
+    }
+  }
+  f = Sprite::load(path->asString(), o);
+}
+
+Value FieldTraits<SpritePtr>::save(const SpritePtr& f) {
+  if (!f) return Value();
+  if (f->plain()) return Value(f->name());
+  SpriteRect r = f->rect();
+  SpriteBorder b = f->border();
+  Value::Object o;
+  o.emplace("path", Value(f->name()));
+  o.emplace("rect", Value(Value::Array{r.x, r.y, r.width, r.height}));
+  o.emplace("border", Value(Value::Array{b.left, b.bottom, b.right, b.top}));
+  o.emplace("readable", Value(f->readable()));
+  return Value(std::move(o));
+}
+
+}  // namespace gb

@@ -1,0 +1,131 @@
+#include "platform/ui/UiSystem.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/device/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Polyline.h"
+#include "platform/ui/SceneOrder.h"
+#include "platform/ui/ScreenOverlay.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UiRect.h"
+
+namespace gb {
+namespace {
+Vec2 gScreen{1080, 1920};
+
+bool usable(const Component& c) { return c.isActiveAndEnabled() && !c.removed(); }
+
+void fitPass(Node& n) {
+  if (!n.activeSelf()) return;
+  for (size_t i = 0; i < n.childCount(); ++i) fitPass(*n.child(i));
+  for (auto& c : n.components())
+    if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && usable(*f)) f->fit();
+}
+
+void arrangePass(Node& n) {
+  if (!n.activeSelf()) return;
+  for (auto& c : n.components())
+    if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && usable(*g)) g->arrange();
+  for (size_t i = 0; i < n.childCount(); ++i) arrangePass(*n.child(i));
+}
+
+// One thing that sorts by drawing layer and order: a scaled canvas or a polyline.
+struct Layered {
+  Canvas* canvas = nullptr;
+  Polyline* line = nullptr;
+  int layer = 0, order = 0;
+  const Node& node() const { return canvas ? canvas->node() : line->node(); }
+};
+
+bool drawsBefore(const Layered& a, const Layered& b) {
+  if (a.layer != b.layer) return a.layer < b.layer;
+  if (a.order != b.order) return a.order < b.order;
+  if ((a.canvas != nullptr) != (b.canvas != nullptr)) return a.canvas != nullptr;  // lines above canvases
+  return precedesInScene(a.node(), b.node());
+}
+
+}  // namespace
+
+Vec2 UiSystem::screenSize() { return gScreen; }
+void UiSystem::setScreenSize(Vec2 pixels) { gScreen = pixels; }
+
+void UiSystem::layout(Scene& scene) {
+  for (Canvas* c : Canvas::drawOrder()) {
+    if (c->node().scene() != &scene) continue;
+    c->place(gScreen);
+    fitPass(c->node());
+    arrangePass(c->node());
+  }
+  for (ScrollView* v : ScrollView::enabledViews())
+    if (v->node().scene() == &scene) v->clampContent();
+}
+
+namespace {
+
+void drawTree(Node& n, float alpha, DrawList& list) {
+  if (!n.activeSelf()) return;
+  for (auto& c : n.components())
+    if (auto* p = dynamic_cast<const Panel*>(c.get()); p && p->enabled() && !p->removed()) alpha *= p->alpha;
+  if (alpha <= 0) return;
+  for (auto& c : n.components()) {
+    auto* g = dynamic_cast<Graphic*>(c.get());
+    if (!g || !usable(*g)) continue;
+    DrawContext ctx{list, alpha};
+    try {
+      g->populate(ctx);
+      UiSystem::drawSucceeded(*g);
+    } catch (const std::exception& e) {
+      UiSystem::drawFailed(*g, e.what());
+    }
+  }
+  bool clips = ScrollView::clippingAt(n) != nullptr;
+  if (clips) list.pushClip(UiRect::screenRect(n));
+  for (size_t i = 0; i < n.childCount(); ++i) drawTree(*n.child(i), alpha, list);
+  if (clips) list.popClip();
+}
+
+}  // namespace
+
+void UiSystem::drawSucceeded(Graphic& g) { g.drawFailed_ = false; }
+
+void UiSystem::drawFailed(Graphic& g, const char* what) {
+  if (g.drawFailed_) return;
+  g.drawFailed_ = true;
+  Log::error(g.type().name + " on " + g.node().path() + " cannot be drawn: " + what);
+}
+
+void UiSystem::build(Scene& scene, DrawList& list) {
+  list.clear();
+  layout(scene);
+  static std::vector<Layered> layered;
+  layered.clear();
+  const std::vector<Canvas*>& canvases = Canvas::drawOrder();
+  for (Canvas* c : canvases)
+    if (c->mode == CanvasMode::ScaleWithScreen && c->node().scene() == &scene)
+      layered.push_back({c, nullptr, sortingLayerIndex(c->sortingLayerName), c->sortingOrder});
+  for (Polyline* l : Polyline::enabledLines())
+    if (l->node().scene() == &scene)
+      layered.push_back({nullptr, l, sortingLayerIndex(l->sortingLayerName), l->sortingOrder});
+  insertionSort(layered.data(), layered.size(), drawsBefore);
+  for (const Layered& item : layered) {
+    if (item.canvas) drawTree(item.canvas->node(), 1, list);
+    else item.line->populate(list);
+  }
+  for (Canvas* c : canvases)
+    if (c->mode == CanvasMode::Overlay && c->node().scene() == &scene) drawTree(c->node(), 1, list);
+  for (ScreenOverlay* o : ScreenOverlay::all()) {
+    if (!o->overlayVisible()) continue;
+    try {
+      o->drawOverlay(list, gScreen);
+    } catch (const std::exception& e) {
+      Log::error(std::string("screen overlay cannot be drawn: ") + e.what());
+    }
+  }
+}
+
+}  // namespace gb
