@@ -1,0 +1,101 @@
+#include "platform/adnet/AdNetwork.h"
+
+#include "platform/Error.h"
+#include "platform/adnet/AdNetworkCore.h"
+
+namespace gb {
+namespace {
+std::atomic<AdNetwork*> gRunning{nullptr};
+}  // namespace
+
+AdNetworkCore::AdNetworkCore(const AdSimulation& s)
+    : simulation(s), fill(s.fill), worker(*s.clock, s.timing), screen(worker) {}
+
+std::shared_ptr<AdNetworkCore> AdNetworkCore::running() {
+  AdNetwork* network = AdNetwork::current();
+  if (!network) throw Error("no ad network is running");
+  return network->core();
+}
+
+void AdNetworkCore::startLoad(AdFormat format, const std::shared_ptr<AdUnitState>& unit, const AdRequest& request) {
+  uint64_t generation;
+  {
+    std::lock_guard lock(mutex);
+    if (unit->destroyed) throw Error("ad unit " + unit->unitId + " was destroyed and cannot load");
+    loads.push_back({format, unit->unitId, request.testDevices(), worker.clock().now()});
+    if (unit->loaded) return;
+    generation = ++unit->generation;
+  }
+  std::weak_ptr<AdUnitState> weak = unit;
+  worker.postAfter(simulation.loadDelay, [this, weak, generation] {
+    auto unit = weak.lock();
+    if (!unit || fill.load() == AdFill::Never) return;  // no fill: the load never completes
+    {
+      std::lock_guard lock(mutex);
+      if (unit->destroyed || unit->loaded || unit->generation != generation) return;
+      unit->loaded = true;
+    }
+    unit->onLoaded.emit();
+  });
+}
+
+AdNetwork::AdNetwork(AdSimulation simulation) {
+  if (!simulation.clock) throw Error("an ad network needs a clock");
+  if (simulation.loadDelay < 0 || simulation.videoLength <= 0)
+    throw Error("an ad network needs a load delay of 0 s or more and a video longer than 0 s");
+  AdNetwork* none = nullptr;
+  if (!gRunning.compare_exchange_strong(none, this)) throw Error("an ad network is running already");
+  try {
+    core_ = std::make_shared<AdNetworkCore>(simulation);
+  } catch (...) {
+    gRunning.store(nullptr);
+    throw;
+  }
+}
+
+AdNetwork::~AdNetwork() {
+  core_->worker.stop();
+  gRunning.store(nullptr);
+}
+
+AdNetwork* AdNetwork::current() { return gRunning.load(); }
+
+void AdNetwork::setFill(AdFill fill) { core_->fill.store(fill); }
+void AdNetwork::advanceTo(double t) { core_->worker.advanceTo(t); }
+
+std::vector<AdOverlay> AdNetwork::overlays() const {
+  std::vector<AdOverlay> out;
+  {
+    std::lock_guard lock(core_->mutex);
+    std::erase_if(core_->banners, [](auto& b) { return b.expired(); });
+    for (auto& weak : core_->banners) {
+      auto banner = weak.lock();
+      if (!banner || !banner->loaded || banner->destroyed) continue;
+      AdOverlay strip;
+      strip.kind = AdOverlayKind::Banner;
+      strip.title = "Test ad";
+      float y = banner->position == AdPosition::Bottom ? 0.f : 1.f - kBannerHeight;
+      strip.area = {0, y, 1, kBannerHeight};
+      out.push_back(strip);
+    }
+  }
+  if (auto full = core_->screen.overlay()) out.push_back(*full);
+  return out;
+}
+
+bool AdNetwork::takesPointer() const { return core_->screen.showing(); }
+bool AdNetwork::pointerDown(float x, float y) { return core_->screen.pointerDown(x, y); }
+bool AdNetwork::closeNow() { return core_->screen.closeNow(); }
+bool AdNetwork::finishNow() { return core_->screen.finishNow(); }
+
+AdShowCounts AdNetwork::counts() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->counts;
+}
+
+std::vector<AdLoadRecord> AdNetwork::loads() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->loads;
+}
+
+}  // namespace gb

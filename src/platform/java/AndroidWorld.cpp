@@ -1,0 +1,287 @@
+#include "platform/java/AndroidWorld.h"
+
+#include <exception>
+#include <map>
+
+#include "platform/Error.h"
+#include "platform/device/Log.h"
+#include "platform/java/FileUri.h"
+#include "platform/java/PlayerClass.h"
+#include "platform/java/PropertiesFile.h"
+
+namespace gb {
+namespace {
+
+constexpr const char* kActionSend = "android.intent.action.SEND";
+constexpr const char* kActionChooser = "android.intent.action.CHOOSER";
+constexpr const char* kExtraText = "android.intent.extra.TEXT";
+constexpr const char* kExtraStream = "android.intent.extra.STREAM";
+
+constexpr const char* kString = "java.lang.String";
+constexpr const char* kIntent = "android.content.Intent";
+
+struct IntentObject : HostObject {
+  IntentObject() : HostObject(kIntent) {}
+  std::string toString() const override {
+    std::string s = "Intent {";
+    if (action) s += " act=" + *action;
+    if (type) s += " typ=" + *type;
+    if (!extras.empty() || chooserTarget) s += " (has extras)";
+    return s + " }";
+  }
+
+  std::optional<std::string> action;
+  std::optional<std::string> type;
+  std::map<std::string, HostValue> extras;
+  std::shared_ptr<IntentObject> chooserTarget;  // set on a chooser
+  std::optional<std::string> chooserTitle;
+};
+
+struct UriObject : HostObject {
+  explicit UriObject(std::string t) : HostObject("android.net.Uri"), text(std::move(t)) {}
+  std::string toString() const override { return text; }
+  std::string text;
+};
+
+struct FileObject : HostObject {
+  explicit FileObject(std::string p) : HostObject("java.io.File"), path(std::move(p)) {}
+  std::string toString() const override { return path; }
+  std::string path;  // absolute, normalised as java.io.File does
+};
+
+struct BitmapObject : HostObject {
+  explicit BitmapObject(DecodedBitmap b) : HostObject("android.graphics.Bitmap"), bitmap(std::move(b)) {}
+  DecodedBitmap bitmap;
+};
+
+std::string valueText(const HostValue& v) {
+  if (auto* text = std::get_if<std::optional<std::string>>(&v)) return text->value_or("null");
+  if (auto* object = std::get_if<ObjectPtr>(&v)) return *object ? (*object)->toString() : "null";
+  return "?";
+}
+
+HostValue stringValue(std::string s) { return std::optional<std::string>(std::move(s)); }
+
+HostField constant(const char* name, const char* value) {
+  return {name, kString, [value] { return stringValue(value); }};
+}
+
+// setAction, setType, putExtra: change the intent and return it.
+HostMethod intentSetter(const char* name, std::vector<std::string> params,
+                        std::function<void(IntentObject&, HostCall&)> change) {
+  return {name, false, std::move(params), kIntent, [change](HostCall& call) -> HostValue {
+            change(static_cast<IntentObject&>(*call.self), call);
+            return call.self;
+          }};
+}
+
+}  // namespace
+
+AndroidWorld::AndroidWorld(AndroidHostConfig config, std::function<ObjectPtr(ObjectPtr)> number)
+    : config_(std::move(config)), number_(std::move(number)), album_(config_.picturesFolder / "Glimmerbox") {
+  if (!config_.decoder) config_.decoder = decodePngHeader;
+  activity_ = number_(std::make_shared<HostObject>("android.app.Activity"));
+  resolver_ = number_(std::make_shared<HostObject>("android.content.ContentResolver"));
+  vibrator_ = number_(std::make_shared<HostObject>("android.os.Vibrator"));
+}
+
+AndroidWorld::~AndroidWorld() = default;
+
+void AndroidWorld::replaceCurrentActivity() {
+  activity_ = number_(std::make_shared<HostObject>("android.app.Activity"));
+}
+
+void AndroidWorld::setClipboardHook(std::function<void(const std::string&)> hook) {
+  config_.clipboard = std::move(hook);
+}
+
+void AndroidWorld::setImageViewerHook(std::function<void(const std::filesystem::path&)> hook) {
+  config_.imageViewer = std::move(hook);
+}
+
+void AndroidWorld::clearRecords() {
+  intents_.clear();
+  gallery_.clear();
+  vibrations_.clear();
+}
+
+std::vector<HostClass> AndroidWorld::classes() {
+  auto recordVibration = [this](VibrationRecord r) {
+    vibrations_.push_back(std::move(r));
+    return HostValue{};
+  };
+  return {
+      {"java.lang.CharSequence", {}, {}, {}},
+      {kString, {"java.lang.CharSequence"}, {}, {}},
+      {"java.lang.Class", {}, {}, {}},
+      {"android.os.Parcelable", {}, {}, {}},
+      {"android.content.Context", {}, {}, {}},
+      {"android.content.ContentResolver", {}, {}, {}},
+      {"android.graphics.Bitmap", {"android.os.Parcelable"}, {}, {}},
+      {kIntent,
+       {"android.os.Parcelable"},
+       {
+           {"<init>", false, {}, "void", [this](HostCall&) -> HostValue { return number_(std::make_shared<IntentObject>()); }},
+           intentSetter("setAction", {kString}, [](IntentObject& i, HostCall& c) { i.action = textArg(c.args[0]); }),
+           intentSetter("setType", {kString}, [](IntentObject& i, HostCall& c) { i.type = textArg(c.args[0]); }),
+           intentSetter("putExtra", {kString, kString},
+                        [](IntentObject& i, HostCall& c) { i.extras[textArg(c.args[0]).value_or("null")] = c.args[1]; }),
+           intentSetter("putExtra", {kString, "android.os.Parcelable"},
+                        [](IntentObject& i, HostCall& c) { i.extras[textArg(c.args[0]).value_or("null")] = c.args[1]; }),
+           {"createChooser", true, {kIntent, "java.lang.CharSequence"}, kIntent,
+            [this](HostCall& c) -> HostValue {
+              auto chooser = std::make_shared<IntentObject>();
+              chooser->action = kActionChooser;
+              chooser->chooserTarget = std::dynamic_pointer_cast<IntentObject>(objectArg(c.args[0]));
+              chooser->chooserTitle = textArg(c.args[1]);
+              return number_(chooser);
+            }},
+       },
+       {constant("ACTION_SEND", kActionSend), constant("EXTRA_TEXT", kExtraText),
+        constant("EXTRA_STREAM", kExtraStream)}},
+      {"android.net.Uri",
+       {"android.os.Parcelable"},
+       {{"fromFile", true, {"java.io.File"}, "android.net.Uri",
+         [this](HostCall& c) -> HostValue {
+           auto file = requiredObject<FileObject>(c.args[0]);
+           return number_(std::make_shared<UriObject>(fileUriOf(file->path)));
+         }}},
+       {}},
+      {"java.io.File",
+       {},
+       {{"<init>", false, {kString}, "void",
+         [this](HostCall& c) -> HostValue {
+           return number_(std::make_shared<FileObject>(javaAbsolutePath(requiredText(c.args[0]))));
+         }},
+        {"exists", false, {}, "boolean",
+         [](HostCall& c) -> HostValue {
+           std::error_code ec;
+           return std::filesystem::exists(static_cast<FileObject&>(*c.self).path, ec);
+         }}},
+       {}},
+      {"android.app.Activity",
+       {"android.content.Context"},
+       {{"startActivity", false, {kIntent}, "void", [this](HostCall& c) { return startActivity(c); }},
+        {"getContentResolver", false, {}, "android.content.ContentResolver",
+         [this](HostCall&) -> HostValue { return resolver_; }},
+        {"getSystemService", false, {kString}, "java.lang.Object",
+         [this](HostCall& c) -> HostValue {
+           return requiredText(c.args[0]) == "vibrator" ? vibrator_ : ObjectPtr{};
+         }}},
+       {}},
+      {kPlayerClass, {}, {}, {{"currentActivity", "android.app.Activity", [this] { return HostValue{activity_}; }}}},
+      {"android.os.Vibrator",
+       {},
+       {{"vibrate", false, {"long"}, "void",
+         [recordVibration](HostCall& c) {
+           int64_t ms = std::get<int64_t>(c.args[0]);
+           if (ms <= 0) throw JavaThrow{"java.lang.IllegalArgumentException", "a vibration must last longer than 0 ms"};
+           return recordVibration({VibrationRecord::Kind::OneShot, ms, {}, -1});
+         }},
+        {"vibrate", false, {"long[]", "int"}, "void",
+         [recordVibration](HostCall& c) {
+           const auto& pattern = longsArg(c.args[0]);
+           int32_t repeat = std::get<int32_t>(c.args[1]);
+           if (repeat < -1 || repeat >= int64_t(pattern.size()))
+             throw JavaThrow{"java.lang.ArrayIndexOutOfBoundsException", "repeat index " + std::to_string(repeat)};
+           for (int64_t t : pattern)
+             if (t < 0) throw JavaThrow{"java.lang.IllegalArgumentException", "negative timing in the pattern"};
+           return recordVibration({VibrationRecord::Kind::Pattern, 0, pattern, repeat});
+         }},
+        {"cancel", false, {}, "void",
+         [recordVibration](HostCall&) { return recordVibration({VibrationRecord::Kind::Cancel, 0, {}, -1}); }}},
+       {}},
+      {"android.graphics.BitmapFactory",
+       {},
+       {{"decodeByteArray", true, {"byte[]", "int", "int"}, "android.graphics.Bitmap",
+         [this](HostCall& c) { return decodeByteArray(c); }}},
+       {}},
+      {"android.provider.MediaStore$Images$Media",
+       {},
+       {{"insertImage", true, {"android.content.ContentResolver", "android.graphics.Bitmap", kString, kString}, kString,
+         [this](HostCall& c) { return insertImage(c); }}},
+       {}},
+      {"com.qz.mylibrary.Clazz",
+       {},
+       {{"getVar", true, {"android.app.Activity", kString}, kString, [this](HostCall& c) { return getVar(c); }}},
+       {}},
+  };
+}
+
+HostValue AndroidWorld::startActivity(HostCall& call) {
+  auto intent = requiredObject<IntentObject>(call.args[0]);
+  SentIntent sent;
+  std::shared_ptr<IntentObject> shared = intent;
+  if (intent->action == kActionChooser) {
+    shared = intent->chooserTarget;
+    sent.chooserTitle = intent->chooserTitle.value_or("");
+  }
+  if (!shared || shared->action != kActionSend)
+    throw JavaThrow{"android.content.ActivityNotFoundException",
+                    "No Activity found to handle " + (shared ? shared : intent)->toString()};
+  sent.action = *shared->action;
+  sent.type = shared->type.value_or("");
+  for (auto& [name, value] : shared->extras) sent.extras[name] = valueText(value);
+  intents_.push_back(sent);
+  deliver(sent);
+  return {};
+}
+
+// A desktop has no share sheet: the text goes to the clipboard and an attached picture is opened.
+void AndroidWorld::deliver(const SentIntent& sent) {
+  try {
+    if (auto text = sent.extras.find(kExtraText); text != sent.extras.end() && config_.clipboard)
+      config_.clipboard(text->second);
+    auto stream = sent.extras.find(kExtraStream);
+    if (stream == sent.extras.end() || !config_.imageViewer || sent.type.rfind("image/", 0) != 0) return;
+    auto path = pathOfFileUri(stream->second);
+    std::error_code ec;
+    if (path && std::filesystem::exists(*path, ec)) config_.imageViewer(*path);
+    else Log::error("share: the attached picture " + stream->second + " cannot be opened");
+  } catch (const std::exception& e) {
+    Log::error(std::string("share: handing the shared content to the desktop failed: ") + e.what());
+  }
+}
+
+HostValue AndroidWorld::decodeByteArray(HostCall& call) {
+  const auto& data = bytesArg(call.args[0]);
+  int32_t offset = std::get<int32_t>(call.args[1]);
+  int32_t length = std::get<int32_t>(call.args[2]);
+  if (offset < 0 || length < 0 || int64_t(data.size()) < int64_t(offset) + length)
+    throw JavaThrow{"java.lang.ArrayIndexOutOfBoundsException",
+                    "offset " + std::to_string(offset) + " and length " + std::to_string(length) + " in " +
+                        std::to_string(data.size()) + " bytes"};
+  auto bitmap = config_.decoder(std::span(data).subspan(size_t(offset), size_t(length)));
+  if (!bitmap) return ObjectPtr{};  // not a picture: BitmapFactory answers null
+  return number_(std::make_shared<BitmapObject>(std::move(*bitmap)));
+}
+
+// Like MediaStore, a failure is logged and answered with null rather than thrown.
+HostValue AndroidWorld::insertImage(HostCall& call) {
+  std::string title = textArg(call.args[2]).value_or("");
+  std::string description = textArg(call.args[3]).value_or("");
+  try {
+    if (!objectArg(call.args[0])) throw Error("no content resolver");
+    auto bitmap = std::dynamic_pointer_cast<BitmapObject>(objectArg(call.args[1]));
+    if (!bitmap) throw Error("no bitmap");
+    if (!decodePngHeader(bitmap->bitmap.png)) throw Error("the bitmap does not hold a PNG picture");
+    auto file = album_.store(title, bitmap->bitmap.png);
+    std::string uri = "content://media/external/images/media/" + std::to_string(nextMediaId_++);
+    gallery_.push_back({title, description, file, uri});
+    return stringValue(uri);
+  } catch (const std::exception& e) {
+    Log::error(std::string("Failed to insert image: ") + e.what());
+    return std::optional<std::string>();
+  }
+}
+
+HostValue AndroidWorld::getVar(HostCall& call) {
+  std::string key = requiredText(call.args[1]);
+  try {
+    return stringValue(readProperty(config_.dataFolder / "plugin.properties", key));
+  } catch (const std::exception& e) {
+    throw JavaThrow{"java.io.IOException", e.what()};
+  }
+}
+
+}  // namespace gb

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/java/Gallery.h"
+#include "platform/java/HostModel.h"
+#include "platform/java/HostRecords.h"
+
+namespace gb {
+
+// The Android classes that the desktop host answers, with what they do on a desktop: sharing
+// goes to the clipboard and an image viewer, the gallery is a folder of pictures, vibrations are
+// recorded. Main thread only, like the host that owns it.
+class AndroidWorld {
+ public:
+  // `number` gives each new object its serial.
+  AndroidWorld(AndroidHostConfig config, std::function<ObjectPtr(ObjectPtr)> number);
+  ~AndroidWorld();
+
+  std::vector<HostClass> classes();  // bodies refer to this world, which must outlive them
+
+  void replaceCurrentActivity();
+  void setClipboardHook(std::function<void(const std::string&)> hook);
+  void setImageViewerHook(std::function<void(const std::filesystem::path&)> hook);
+
+  const std::vector<SentIntent>& intents() const { return intents_; }
+  const std::vector<GalleryEntry>& gallery() const { return gallery_; }
+  const std::vector<VibrationRecord>& vibrations() const { return vibrations_; }
+  const std::filesystem::path& galleryFolder() const { return album_.folder(); }
+  void clearRecords();
+
+ private:
+  HostValue startActivity(HostCall& call);
+  HostValue insertImage(HostCall& call);
+  HostValue decodeByteArray(HostCall& call);
+  HostValue getVar(HostCall& call);
+  void deliver(const SentIntent& sent);
+
+  AndroidHostConfig config_;
+  std::function<ObjectPtr(ObjectPtr)> number_;
+  Gallery album_;
+  ObjectPtr activity_;
+  ObjectPtr resolver_;
+  ObjectPtr vibrator_;
+  int64_t nextMediaId_ = 1;
+  std::vector<SentIntent> intents_;
+  std::vector<GalleryEntry> gallery_;
+  std::vector<VibrationRecord> vibrations_;
+};
+
+}  // namespace gb
