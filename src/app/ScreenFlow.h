@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/scene/Reflect.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
+
+namespace gb {
+
+// The screen flow that Game and its reduced twin UI share: the menu → choose → game panels with
+// cross-fades, the chosen mode, the back key, and the menu's buttons. Every button handler but
+// the two address buttons plays the tap sound first.
+class ScreenFlow : public Component {
+  GB_COMPONENT(ScreenFlow)
+ public:
+  Ref<Panel> menuCanvasGroup;
+  Ref<Panel> chooseCanvasGroup;
+  Ref<Panel> gameCanvasGroup;  // GameMode runs while it is active
+  Ref<Panel> shareCanvasGroup;
+  Ref<Node> shareRect;              // the screen region captured for sharing
+  std::vector<Ref<Button>> btnChooseL;  // button i picks mode i
+  int32_t choose = 0;               // 0 person scan, 1 animal scan, 2 sound board, 3 squeak
+  std::string urlMoreGames;
+  std::string urlPolicy;
+  Ref<Image> soundImage;  // optional: the sound switch's picture, on or off as the player's mute
+
+  void btnPlay();
+  void btnChoose(int32_t num);
+  void btnBack();
+  void btnBack2();
+  // mode 1 cross-fades (show in over 0.3 s, hide out, then inactive), 0 switches at once, any
+  // other value moves no panel. Fades still running are left alone.
+  void changeScreen(Panel& show, Panel& hide, int32_t mode);
+  void btnMoreGames();
+  void btnPolicy();
+  void btnSound();  // toggles the sound switch and silences the player to match
+  void btnVibro();
+
+  static constexpr float SHOW_FADE_SECONDS = 0.3f;
+
+ protected:
+  virtual float hideFadeSeconds() const = 0;
+  void wireModeButtons();  // clicks of btnChooseL[i] call btnChoose(i) for the component's life
+  void onStart() override;
+  void onUpdate() override;  // the back key
+
+ private:
+  void showSoundLook();
+};
+
+}  // namespace gb
