@@ -12,6 +12,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/ResourceStore.h"
+#include "platform/ui/Sprite.h"
 
 namespace gb::test {
 
@@ -31,9 +32,11 @@ class ShellFixture : public SceneFixture {
     folder.write("sound/click.wav", std::string(wav.begin(), wav.end()));
     for (const char* name : {"sound_on", "sound_off"}) folder.write(std::string("pictures/") + name + ".png", kPixelPng);
     ResourceStore::setOverride(folder.path());
+    Sprite::clearCache();
   }
   void TearDown() override {
     SceneFixture::TearDown();
+    Sprite::clearCache();  // the stand-in pictures must not outlive this folder
     ResourceStore::setOverride(std::nullopt);
     Language::clearOverride();
     Application::reset();
