@@ -10,7 +10,7 @@ namespace gb {
 
 GB_REGISTER_COMPONENT(Image, Graphic) {
   t.field("sprite", &Image::sprite);
-  t.field("type", &Image::imageType);
+  t.field("imageType", &Image::imageType);  // "type" names the component in scene files
   t.field("fillMethod", &Image::fillMethod);
   t.field("fillOrigin", &Image::fillOrigin);
   t.field("fillClockwise", &Image::fillClockwise);
