@@ -109,7 +109,7 @@ struct DesktopAndroidHost::Impl {
     for (auto& m : cls.methods) {
       if (m.name != name || m.isStatic != isStatic) continue;
       if (m.params == types) return {&m, &cls};
-      sameName.push_back(std::string(name) + "(" + joined(m.params) + ")");
+      sameName.push_back((name == "<init>" ? cls.name : std::string(name)) + "(" + joined(m.params) + ")");
     }
     if (name == "<init>") return {};  // constructors are not inherited
     for (auto& s : cls.supers)
