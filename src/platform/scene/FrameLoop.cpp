@@ -1,5 +1,6 @@
 #include "platform/scene/FrameLoop.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -33,7 +34,7 @@ void FrameLoop::frame(double realSeconds) {
   Time::advance(realSeconds);
   Timers::step();
   Routines::stepTime();
-  Tweens::step(Time::deltaTime(), Time::unscaledDeltaTime());
+  Tweens::step(std::max(0.0, realSeconds) * Time::timeScale(), std::max(0.0, realSeconds));
   for (auto& hook : timeHooks) guardedHook(hook, "time hook");
   MainLoopQueue::drain();
 

@@ -1,5 +1,6 @@
 #include "platform/tween/Tween.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ void Tween::finish() {
   }
 }
 
-bool Tween::step(float dt) {
+bool Tween::step(double dt) {
   if (killed_) return false;
   if (hasTarget_ && target_.expired()) {
     killed_ = true;
@@ -43,16 +44,17 @@ bool Tween::step(float dt) {
   if (paused_) return true;
   elapsed_ += dt;
   // Each repetition starts again from the start; a long frame may cross several.
-  while (duration_ > 0 && elapsed_ >= duration_ && (loops_ < 0 || cycle_ + 1 < loops_)) {
-    elapsed_ -= duration_;
+  constexpr double kEps = 1e-9;
+  while (duration_ > 0 && elapsed_ + kEps >= duration_ && (loops_ < 0 || cycle_ + 1 < loops_)) {
+    elapsed_ = std::max(0.0, elapsed_ - duration_);
     ++cycle_;
   }
-  if (duration_ <= 0 || (elapsed_ >= duration_ && loops_ >= 0)) {
+  if (duration_ <= 0 || (elapsed_ + kEps >= duration_ && loops_ >= 0)) {
     apply(evaluate(ease_, 1));
     finish();
     return false;
   }
-  apply(evaluate(ease_, elapsed_ / duration_));
+  apply(evaluate(ease_, float(elapsed_ / duration_)));
   return true;
 }
 
@@ -93,7 +95,7 @@ int Tweens::killById(const std::string& id, bool complete) {
   return n;
 }
 
-void Tweens::step(float scaledDt, float realDt) {
+void Tweens::step(double scaledDt, double realDt) {
   auto& s = service();
   s.stepping = true;
   for (size_t i = 0; i < s.tweens.size(); ++i) {

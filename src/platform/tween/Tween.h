@@ -30,11 +30,11 @@ class Tween {
   bool isPlaying() const { return !killed_ && !paused_; }
   const std::string& id() const { return id_; }
   float duration() const { return duration_; }
-  float elapsed() const { return elapsed_; }  // seconds into the current cycle
+  float elapsed() const { return float(elapsed_); }  // seconds into the current cycle
   bool realTime() const { return realTime_; }
 
   // Service only: advances by dt seconds; returns false once finished or killed.
-  bool step(float dt);
+  bool step(double dt);
 
  protected:
   explicit Tween(float duration) : duration_(duration < 0 ? 0 : duration) {}
@@ -43,7 +43,7 @@ class Tween {
  private:
   void finish();
   float duration_;
-  float elapsed_ = 0;
+  double elapsed_ = 0;  // double: sixty steps of 1/60 s must end a one-second tween
   int loops_ = 1, cycle_ = 0;
   Ease ease_ = kDefaultEase;
   std::string id_;
@@ -91,7 +91,7 @@ class Tweens {
   static int killById(const std::string& id, bool complete = false);  // returns how many
 
   static void add(TweenPtr t);
-  static void step(float scaledDt, float realDt);  // frame loop only
+  static void step(double scaledDt, double realDt);  // frame loop only
   static void clear();
   static size_t activeCount();
 };

@@ -148,7 +148,7 @@ TEST_F(ScriptTest, EverySelectorFormFindsItsNode) {
 }
 
 TEST_F(ScriptTest, ChecksPassAndAFailureNamesLineExpectedAndActual) {
-  EXPECT_EQ(run("expect /Root/Title text Hello\nexpect /Root/List/B active false\nexpect @Board Board.presses 0\n")
+  EXPECT_EQ(run("expect /Root/Title text Hello\nexpect /Root/List/B active false\nexpect @Board Board.title /Root/Title\n")
                 .exitCode,
             0);
   auto out = run("wait 0.5\nexpect /Root/Title text Goodbye\nexpect /Root active true\n");
