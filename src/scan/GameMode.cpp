@@ -91,8 +91,9 @@ void GameMode::onEnable() {
   animalText->setText(entry(phraseL, size_t(Random::rangeInt(0, int(phraseL.size()))), "the phrase list"));
 
   recordObj->setActive(mode < 2);
-  soundModeObj->setActive(mode == 2);
-  squeakModeObj->setActive(mode == 3);
+  // The board's containers are optional here: a scene without them still scans.
+  if (soundModeObj) soundModeObj->setActive(mode == 2);
+  if (squeakModeObj) squeakModeObj->setActive(mode == 3);
 
   resultObj->setActive(false);
   indicatorScreen->node().setActive(false);

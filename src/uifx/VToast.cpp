@@ -1,6 +1,9 @@
 #include "uifx/VToast.h"
 
+#include <optional>
+
 #include "platform/device/Language.h"
+#include "platform/driver/DumpSections.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
@@ -12,7 +15,24 @@ namespace gb {
 Ref<Node> VToast::staticObj;
 
 namespace {
-const bool registered = (Scene::addStaticReset([] { VToast::staticObj.reset(); }), true);
+std::optional<std::string> shownText() {
+  Node* root = VToast::staticObj.get();
+  Node* frame = root ? root->child(0) : nullptr;
+  Node* label = frame ? frame->child(1) : nullptr;
+  Text* text = label ? label->getComponent<Text>() : nullptr;
+  if (!text) return std::nullopt;
+  return text->text;
+}
+
+const bool registered = [] {
+  Scene::addStaticReset([] { VToast::staticObj.reset(); });
+  DumpSections::setToastReader(shownText);
+  DumpSections::add("toast", [] {
+    auto text = shownText();
+    return text ? Value(*text) : Value();
+  });
+  return true;
+}();
 
 void place(Node& n, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin, Vec2 offsetMax) {
   n.rect().anchorMin = anchorMin;
