@@ -16,6 +16,9 @@ GB_REGISTER_COMPONENT(CustomShapeButton, Component) {
 
 namespace {
 
+constexpr const char* kNotReadable =
+    "Mask texture not readable, set your sprite to Texture Type 'Advanced' and check 'Read/Write Enabled'";
+
 // One axis of a nine-sliced image: the borders keep their pixel size, the middle stretches.
 // p is measured from the rectangle's lower edge; lo and hi are the borders at either end.
 float slicedAxis(float p, float size, float lo, float hi, float origin, float extent) {
@@ -26,7 +29,8 @@ float slicedAxis(float p, float size, float lo, float hi, float origin, float ex
 
 int pixelIndex(float v) {
   // A rectangle squashed to its borders divides by zero; never turn that into an index.
-  if (!std::isfinite(v) || v < float(std::numeric_limits<int>::min()) || v >= float(std::numeric_limits<int>::max()))
+  if (!std::isfinite(v) || v < float(std::numeric_limits<int>::min()) ||
+      v >= float(std::numeric_limits<int>::max()))
     throw Error("the point maps to no texture pixel");
   return int(std::floor(v));
 }
@@ -36,7 +40,7 @@ int pixelIndex(float v) {
 void CustomShapeButton::onStart() { _image.reset(getComponent<Image>()); }
 
 bool CustomShapeButton::isRaycastLocationValid(Vec2 sp) {
-  if (removing_) return true;
+  if (removed()) return true;  // gone at the end of the frame: no filter any more
   // Input is hit-tested before the start phase: a button shown this frame has not started yet.
   if (!_image) _image.reset(getComponent<Image>());
   if (!_image) throw Error("CustomShapeButton on " + node().path() + " needs an Image");
@@ -64,8 +68,7 @@ bool CustomShapeButton::isRaycastLocationValid(Vec2 sp) {
   try {
     return _sprite->pixel(ix, iy).a > 0;
   } catch (const TextureNotReadable&) {
-    Log::error("Mask texture not readable, set your sprite to Texture Type 'Advanced' and check 'Read/Write Enabled'");
-    removing_ = true;
+    Log::error(kNotReadable);
     destroySelf();
     return false;
   }

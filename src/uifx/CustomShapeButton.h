@@ -16,14 +16,11 @@ class CustomShapeButton : public Component, public HitTestFilter {
   // A texture the app may not read logs once, removes this filter and answers no hit.
   bool isRaycastLocationValid(Vec2 sp) override;
 
-  Ref<Image> _image;   // the image on this node, taken at start
-  SpritePtr _sprite;   // the image's sprite, read at every query
+  Ref<Image> _image;  // the image on this node, taken at start
+  SpritePtr _sprite;  // the image's sprite, read at every query
 
  protected:
   void onStart() override;
-
- private:
-  bool removing_ = false;
 };
 
 }  // namespace gb

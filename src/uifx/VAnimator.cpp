@@ -64,8 +64,9 @@ void VAnimator::frameStep() {
 
 void VAnimator::fadeOut() {
   Image* img = &*image;
-  Tweens::to<float>(img->color.a, 0.f, kFadeSeconds, [img](const float& a) { img->color.a = a; }, img);
-  // Outside dis: disabling during the fade does not keep the node alive.
+  auto setAlpha = [img](const float& a) { img->color.a = a; };
+  Tweens::to<float>(img->color.a, 0.f, kFadeSeconds, setAlpha, img);
+  // Not in dis: disabling during the fade does not cancel the deactivation.
   bindToLifetime(Timers::after(kFadeSeconds, [this] { node().setActive(false); }));
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <string>
 
 #include "platform/device/Log.h"
 #include "platform/scene/Scene.h"
@@ -31,9 +33,15 @@ namespace {
 
 constexpr float kSentinelDistance = 0.00001f;
 
-bool isSentinel(Vec2 v) { return std::hypot(v.x + 1, v.y + 1) < kSentinelDistance; }
-bool isSentinel(Vec3 v) { return std::sqrt((v.x + 1) * (v.x + 1) + (v.y + 1) * (v.y + 1) + (v.z + 1) * (v.z + 1)) < kSentinelDistance; }
-bool isSentinel(Color c) { return std::sqrt(c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a) < kSentinelDistance; }
+// Euclidean distance over all components, below the tolerance.
+bool within(std::initializer_list<float> offsets) {
+  float sq = 0;
+  for (float d : offsets) sq += d * d;
+  return std::sqrt(sq) < kSentinelDistance;
+}
+bool isSentinel(Vec2 v) { return within({v.x + 1, v.y + 1}); }
+bool isSentinel(Vec3 v) { return within({v.x + 1, v.y + 1, v.z + 1}); }
+bool isSentinel(Color c) { return within({c.r, c.g, c.b, c.a}); }
 
 }  // namespace
 
@@ -73,17 +81,18 @@ void VUIAnimator::Animation(int x) {
     if (*t && (*t)->isPlaying()) (*t)->pause();
 
   if (movePos) {
-    posTween = Tweens::to<Vec2>(rect->rect().anchoredPosition, r.pos, r.time,
-                                [rect](const Vec2& p) { rect->setAnchoredPosition(p); }, rect);
+    auto set = [rect](const Vec2& p) { rect->setAnchoredPosition(p); };
+    posTween = Tweens::to<Vec2>(rect->rect().anchoredPosition, r.pos, r.time, set, rect);
     posTween->setEase(r.ease);
   }
   if (moveScale) {
-    scaleTween = Tweens::to<Vec3>(rect->localScale(), r.scale, r.time,
-                                  [rect](const Vec3& s) { rect->setLocalScale(s); }, rect);
+    auto set = [rect](const Vec3& s) { rect->setLocalScale(s); };
+    scaleTween = Tweens::to<Vec3>(rect->localScale(), r.scale, r.time, set, rect);
     scaleTween->setEase(r.ease);
   }
   if (paint) {
-    colorTween = Tweens::to<Color>(img->color, r.color, r.time, [img](const Color& c) { img->setColor(c); }, img);
+    auto set = [img](const Color& c) { img->setColor(c); };
+    colorTween = Tweens::to<Color>(img->color, r.color, r.time, set, img);
     colorTween->setEase(r.ease);
   }
   if (posTween) {

@@ -19,13 +19,13 @@ class VUIAnimator : public Component {
   // Where a transition into this state takes the element. The defaults change nothing and keep
   // the element active.
   struct State {
-    float time = 0;          // seconds of the transition into this state
-    Vec2 pos{-1, -1};        // anchored position; (-1, -1): leave it
-    Vec3 scale{-1, -1, -1};  // local scale; (-1, -1, -1): leave it
-    Color color{0, 0, 0, 0}; // image colour; (0, 0, 0, 0): leave it
+    float time = 0;           // seconds of the transition into this state
+    Vec2 pos{-1, -1};         // anchored position; (-1, -1): leave it
+    Vec3 scale{-1, -1, -1};   // local scale; (-1, -1, -1): leave it
+    Color color{0, 0, 0, 0};  // image colour; (0, 0, 0, 0): leave it
     Ease ease = kDefaultEase;
-    bool active = true;      // true: activated as the transition starts; false: deactivated when its move ends
-    Vec3 posWorld;           // kept with the state for the scene's authors; nothing reads it
+    bool active = true;  // true: activated as the transition starts; false: deactivated when its move ends
+    Vec3 posWorld;       // kept with the state for the scene's authors; nothing reads it
 
     static void describe(TypeBuilder<State>& t);
   };

@@ -15,7 +15,8 @@ namespace {
 using State = VUIAnimator::State;
 
 // A linear state; the defaults are the sentinels.
-State linear(float time, Vec2 pos, Vec3 scale = {-1, -1, -1}, Color color = {0, 0, 0, 0}, bool active = true) {
+State linear(float time, Vec2 pos, Vec3 scale = {-1, -1, -1}, Color color = {0, 0, 0, 0},
+             bool active = true) {
   State s;
   s.time = time;
   s.pos = pos;
@@ -100,8 +101,10 @@ TEST_F(VUIAnimatorTest, SetStateOnNeverEnabledElementResetsToZeroAndShowsOnlyThe
 }
 
 TEST_F(VUIAnimatorTest, InactiveStateDeactivatesOnlyWhenItsMoveEnds) {
-  VUIAnimator* moving = element("moving", {linear(0, {0, 0}), linear(0.5f, {50, 0}, {2, 2, 1}, {0, 0, 0, 0}, false)});
-  VUIAnimator* still = element("still", {linear(0, {0, 0}), linear(0.5f, {-1, -1}, {2, 2, 1}, {0, 0, 0, 0}, false)});
+  VUIAnimator* moving =
+      element("moving", {linear(0, {0, 0}), linear(0.5f, {50, 0}, {2, 2, 1}, {0, 0, 0, 0}, false)});
+  VUIAnimator* still =
+      element("still", {linear(0, {0, 0}), linear(0.5f, {-1, -1}, {2, 2, 1}, {0, 0, 0, 0}, false)});
   frames(1);
   VUIAnimator::SetState("g", 1);
   seconds(0.25);
