@@ -6,11 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/adnet/AdNetwork.h"
+#include "platform/adnet/SdkClock.h"
+#include "platform/adnet/VideoAdNetwork.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Microphone.h"
 #include "platform/audio/Mixer.h"
+#include "platform/backend/AdOverlayView.h"
 #include "platform/backend/PermissionDialog.h"
+#include "platform/backend/Png.h"
 #include "platform/backend/headless/HeadlessDisplay.h"
 #include "platform/backend/headless/OfflineAudio.h"
 #include "platform/backend/headless/ScriptedMic.h"
@@ -27,6 +32,9 @@
 #include "platform/device/Random.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/driver/DumpSections.h"
+#include "platform/java/BridgeAccess.h"
+#include "platform/java/DesktopAndroidHost.h"
+#include "platform/java/PicturesFolder.h"
 #include "platform/driver/ScriptRunner.h"
 #include "platform/driver/StateDump.h"
 #include "platform/scene/FrameLoop.h"
@@ -75,6 +83,84 @@ bool hasDisplay() {
   return set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY")) || set(std::getenv("SDL_VIDEODRIVER"));
 }
 
+// The ad networks' clock headless: the app's real time, which follows the virtual clock there.
+class AppRealTimeClock final : public SdkClock {
+ public:
+  double now() const override { return Time::realTime(); }
+};
+
+struct AdFills {
+  AdFill primary, second;
+};
+AdFills adFills(const std::string& mode) {
+  if (mode == "nofill") return {AdFill::Never, AdFill::Never};
+  if (mode == "second-only") return {AdFill::Never, AdFill::Always};
+  return {AdFill::Always, AdFill::Always};
+}
+
+const char* overlayName(AdOverlayKind k) {
+  switch (k) {
+    case AdOverlayKind::Interstitial: return "interstitial";
+    case AdOverlayKind::RewardedVideo: return "rewarded";
+    case AdOverlayKind::SecondVideo: return "second";
+    case AdOverlayKind::Banner: break;
+  }
+  return "banner";
+}
+
+Value adsSection() {
+  bool banner = false;
+  Value overlay;
+  AdShowCounts counts;
+  int second = 0;
+  if (AdNetwork* n = AdNetwork::current()) {
+    counts = n->counts();
+    for (auto& o : n->overlays()) {
+      if (o.kind == AdOverlayKind::Banner) banner = true;
+      else overlay = Value(overlayName(o.kind));
+    }
+  }
+  if (VideoAdNetwork* v = VideoAdNetwork::current()) {
+    second = v->shows();
+    if (auto o = v->overlay()) overlay = Value(overlayName(o->kind));
+  }
+  return Value(Value::Object{{"banner", Value(banner)}, {"overlay", overlay},
+                             {"interstitialShows", Value(counts.interstitialShows)},
+                             {"rewardedShows", Value(counts.rewardedShows)}, {"secondShows", Value(second)}});
+}
+
+Value intentsSection(const DesktopAndroidHost& host) {
+  Value::Array out;
+  for (auto& i : host.intents()) {
+    Value::Object extras;
+    for (auto& [k, v] : i.extras) extras.emplace(k, Value(v));
+    out.push_back(Value(Value::Object{{"action", Value(i.action)}, {"type", Value(i.type)},
+                                      {"extras", Value(std::move(extras))},
+                                      {"chooser", i.chooserTitle ? Value(*i.chooserTitle) : Value()}}));
+  }
+  return Value(std::move(out));
+}
+
+Value gallerySection(const DesktopAndroidHost& host) {
+  Value::Array out;
+  for (auto& g : host.gallery())
+    out.push_back(Value(Value::Object{{"title", Value(g.title)}, {"description", Value(g.description)},
+                                      {"file", Value(g.file.string())}, {"uri", Value(g.uri)}}));
+  return Value(std::move(out));
+}
+
+// BitmapFactory on the desktop decodes for real; bytes that are no picture give no bitmap.
+std::optional<DecodedBitmap> decodePicture(std::span<const uint8_t> bytes) {
+  try {
+    RgbaImage img = decodeImage(bytes, "a bitmap");
+    DecodedBitmap b{img.width(), img.height(), std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                    std::vector<uint8_t>(img.data(), img.data() + img.byteSize())};
+    return b;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 std::string readText(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Error("cannot read " + file);
@@ -98,6 +184,12 @@ struct App::Impl {
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudioOutput> speaker;
   std::unique_ptr<PermissionDialog> permissionDialog;
+  // Both
+  std::unique_ptr<SdkClock> adClock;
+  std::unique_ptr<AdNetwork> ads;
+  std::unique_ptr<VideoAdNetwork> secondAds;
+  std::unique_ptr<AdOverlayView> adView;
+  std::unique_ptr<DesktopAndroidHost> android;
 
   Display& display() {
     if (headless) return *headless;
@@ -111,13 +203,15 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   m.step = 1.0 / o.fps;
   resetFrameworkServices();
   Application::reset();
-  Random::seed(o.seed);
+  // A window run differs each time unless a seed is asked for; headless runs repeat exactly.
+  Random::seed(o.seedGiven || o.headless ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   if (!o.lang.empty()) Language::setOverride(o.lang);
   if (!o.dataDir.empty()) DataFolder::setOverride(std::filesystem::path(o.dataDir));
   if (!o.assetsDir.empty()) ResourceStore::setOverride(std::filesystem::path(o.assetsDir));
   KeyValueStore::setCurrent(KeyValueStore::openInDataFolder());
   for (auto& [k, v] : o.store) writeStoreFlag(k, v);
 
+  m.adView = std::make_unique<AdOverlayView>();  // first: the permission dialog draws above it
   if (o.headless) {
     m.headless = std::make_unique<HeadlessDisplay>(HeadlessDisplay::Options{o.width, o.height, o.drawEveryFrame});
     m.offline = std::make_unique<OfflineAudio>(Mixer::shared());
@@ -139,6 +233,25 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     UrlOpener::useSystemLauncher();
   }
 
+  // The ad networks: virtual time headless (deterministic), the wall clock in a window.
+  SdkTiming timing = o.headless ? SdkTiming::Virtual : SdkTiming::WallClock;
+  if (o.headless) m.adClock = std::make_unique<AppRealTimeClock>();
+  else m.adClock = std::make_unique<SteadySdkClock>();
+  AdFills fills = adFills(o.ads);
+  m.ads = std::make_unique<AdNetwork>(AdSimulation{m.adClock.get(), timing, fills.primary});
+  m.secondAds = std::make_unique<VideoAdNetwork>(AdSimulation{m.adClock.get(), timing, fills.second});
+
+  AndroidHostConfig android;
+  android.dataFolder = DataFolder::path();
+  android.picturesFolder = picturesFolder();
+  android.decoder = decodePicture;
+  m.android = std::make_unique<DesktopAndroidHost>(std::move(android));
+  setJavaBridge(m.android.get());
+  DesktopAndroidHost* host = m.android.get();
+  DumpSections::add("ads", adsSection);
+  DumpSections::add("intents", [host] { return intentsSection(*host); });
+  DumpSections::add("gallery", [host] { return gallerySection(*host); });
+
   m.scene = SceneLoader::loadFile(sceneFile(o));
   m.loop = std::make_unique<FrameLoop>(*m.scene);
   if (m.headless) {
@@ -147,6 +260,8 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     m.loop->timeHooks.push_back([&m] {
       Microphone::shared().feed(m.step);
       m.offline->advance(m.step);
+      m.ads->advanceTo(Time::realTime());
+      m.secondAds->advanceTo(Time::realTime());
     });
   } else {
     m.window->attach(m.scene.get());
@@ -162,6 +277,9 @@ App::~App() {
   Permission::setPrompt(nullptr);
   m.loop.reset();
   m.scene.reset();
+  setJavaBridge(nullptr);
+  DumpSections::add("intents", [] { return Value(Value::Array{}); });
+  DumpSections::add("gallery", [] { return Value(Value::Array{}); });
   Microphone::shared().stop();
   resetFrameworkServices();
 }
@@ -256,9 +374,19 @@ void App::setPermission(bool granted) {
   Permission::setMode(granted ? Permission::Mode::Granted : Permission::Mode::Denied);
 }
 
-void App::setAds(const std::string&) { throw Error("the ad networks are not available in this build"); }
-void App::adClose() { throw Error("no ad on screen"); }
-void App::adFinish() { throw Error("no ad on screen"); }
+void App::setAds(const std::string& mode) {
+  AdFills f = adFills(mode);
+  impl_->ads->setFill(f.primary);
+  impl_->secondAds->setFill(f.second);
+}
+
+void App::adClose() {
+  if (!impl_->ads->closeNow() && !impl_->secondAds->closeNow()) throw Error("no ad on screen to close");
+}
+
+void App::adFinish() {
+  if (!impl_->ads->finishNow() && !impl_->secondAds->finishNow()) throw Error("no ad on screen to finish");
+}
 
 void App::screenshot(const std::string& file) {
   if (!impl_->headless) throw Error("screenshots are taken in headless runs");

@@ -1,31 +1,13 @@
 #include "platform/backend/PermissionDialog.h"
 
+#include "platform/backend/OverlayDrawing.h"
+
 #include <algorithm>
 
 #include "platform/rx/MainLoopQueue.h"
 #include "platform/ui/DrawList.h"
-#include "platform/ui/TextEngine.h"
 
 namespace gb {
-namespace {
-
-constexpr const char* kFont = "Arial.ttf";
-
-// Draws one line of text centred in `box` at `size` pixels.
-void drawText(DrawList& list, const std::string& text, const RectF& box, int size, bool bold, Rgba8 color) {
-  TextEngine* engine = TextEngine::current();
-  if (!engine || text.empty()) return;
-  TexturePtr t = engine->render(kFont, size, bold, text);
-  if (!t) return;
-  list.keepAlive(t);
-  float w = float(t->width()), h = float(t->height());
-  float x = box.x + (box.width - w) / 2, y = box.y + (box.height - h) / 2;
-  const Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-  const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  list.addQuad(t.get(), corners, uvs, color);
-}
-
-}  // namespace
 
 void PermissionDialog::show(const std::string& question, const std::string& allowText, const std::string& denyText,
                             std::function<void(bool)> answer) {
@@ -53,9 +35,9 @@ void PermissionDialog::drawOverlay(DrawList& list, Vec2 screen) {
   list.addRect(l.allow, {255, 176, 32, 255});
   int size = std::max(8, int(l.textSize));
   RectF questionBox{l.card.x, l.deny.top(), l.card.width, l.card.top() - l.deny.top()};
-  drawText(list, question_, questionBox, size, true, {255, 255, 255, 255});
-  drawText(list, deny_, l.deny, size, false, {255, 255, 255, 255});
-  drawText(list, allow_, l.allow, size, true, {46, 22, 84, 255});
+  drawCenteredText(list, question_, questionBox, size, true, {255, 255, 255, 255});
+  drawCenteredText(list, deny_, l.deny, size, false, {255, 255, 255, 255});
+  drawCenteredText(list, allow_, l.allow, size, true, {46, 22, 84, 255});
 }
 
 bool PermissionDialog::overlayPointer(PointerPhase phase, Vec2 p) {

@@ -29,7 +29,7 @@ std::string Options::usage() {
   --screenshots DIR          folder for the script's screenshots
   --size WxH                 screen size in pixels (default 1080x1920)
   --fps N                    the virtual frame rate (default 60)
-  --seed N                   seed of the random source (default 1)
+  --seed N                   seed of the random source (default 1 headless, the clock in a window)
   --lang CODE                the system language (default: from the locale)
   --data-dir DIR             the persistent data folder (default: $XDG_DATA_HOME/glimmerbox)
   --assets DIR               the folder of pictures, sounds, fonts and the scene
@@ -78,6 +78,7 @@ std::pair<Options, std::optional<std::string>> Options::parse(const std::vector<
       if (!value(v) || !toNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) return bad("--fps needs a number from 1 to 1000");
     } else if (a == "--seed") {
       if (!value(v) || !toNumber(v, o.seed)) return bad("--seed needs a whole number");
+      o.seedGiven = true;
     } else if (a == "--monkey") {
       if (!value(v) || !toNumber(v, o.monkey) || o.monkey < 0) return bad("--monkey needs a count of events");
     } else if (a == "--permission") {

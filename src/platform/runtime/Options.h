@@ -15,6 +15,7 @@ struct Options {
   int width = 1080, height = 1920;  // --size WxH
   int fps = 60;                // --fps N: the virtual step
   uint64_t seed = 1;           // --seed N
+  bool seedGiven = false;
   std::string lang;            // --lang CODE
   std::string dataDir;         // --data-dir DIR
   std::string assetsDir;       // --assets DIR: the resource store's folder

@@ -114,7 +114,7 @@ Graphic* EventSystem::raycast(Vec2 p) {
 
 Node* EventSystem::pressTargetAt(Vec2 p) {
   for (auto it = ScreenOverlay::all().rbegin(); it != ScreenOverlay::all().rend(); ++it)
-    if ((*it)->overlayVisible()) return nullptr;
+    if ((*it)->overlayVisible() && (*it)->overlayWouldTake(p)) return nullptr;
   Graphic* g = raycast(p);
   Component* h = g ? handlerAbove(&g->node(), Want::Press) : nullptr;
   return h ? &h->node() : nullptr;

@@ -21,6 +21,9 @@ class ScreenOverlay {
   virtual void drawOverlay(DrawList& list, Vec2 screenSize) = 0;
   // A visible overlay that returns true for a Down keeps the whole press (moves and the up).
   virtual bool overlayPointer(PointerPhase phase, Vec2 screenPoint) = 0;
+  // Whether a press at the point would be the overlay's, asked without pressing (a banner is
+  // visible yet leaves the rest of the screen to the app).
+  virtual bool overlayWouldTake(Vec2 /*screenPoint*/) const { return overlayVisible(); }
 
   static const std::vector<ScreenOverlay*>& all();  // in registration order, drawn in that order
 };

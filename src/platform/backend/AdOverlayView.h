@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/ui/ScreenOverlay.h"
+
+namespace gb {
+
+// Paints what the ad networks have on screen (the banner strip, a full-screen test ad or video
+// with its countdown and close button) over the app, and hands them the pointer while a
+// full-screen ad shows, as a real ad takes every touch.
+class AdOverlayView : public ScreenOverlay {
+ public:
+  bool overlayVisible() const override;
+  void drawOverlay(DrawList& list, Vec2 screenSize) override;
+  bool overlayPointer(PointerPhase phase, Vec2 screenPoint) override;
+  bool overlayWouldTake(Vec2 screenPoint) const override;
+
+ private:
+  Vec2 screen_{1080, 1920};
+  bool pressTaken_ = false;
+};
+
+}  // namespace gb
