@@ -1,0 +1,178 @@
+#include "share/Share.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "app/Game.h"
+#include "platform/backend/Png.h"
+#include "platform/device/DataFolder.h"
+#include "platform/device/Log.h"
+#include "platform/java/BridgeAccess.h"
+#include "platform/java/PlayerClass.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/UiRect.h"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(Share, Component) { t.handler("OnShareSimpleText", &Share::OnShareSimpleText); }
+
+namespace {
+
+constexpr const char* kIntent = "android.content.Intent";
+bool editorRunFlag = false;
+
+JArg stringArg(const std::optional<std::string>& s) { return s ? JArg(*s) : JArg(nullptr); }
+
+// One ACTION_SEND intent with the text, and the file as its stream when that file exists; started
+// through a chooser titled "Share" or on its own. The activity is read afresh, not from the cache.
+void sendIntent(const std::string& text, const char* mimeType, const std::optional<std::string>& streamFile,
+                bool viaChooser) {
+  JavaBridge& java = javaBridge();
+  LocalRef intent = java.newObject(kIntent);
+  LocalRef intentClass = java.findClass(kIntent);
+  // The setters return the intent itself; their results are dropped at once.
+  java.callObject(intent.get(), "setAction", kIntent,
+                  {stringArg(java.getStaticString(intentClass.get(), "ACTION_SEND"))});
+  java.callObject(intent.get(), "setType", kIntent, {mimeType});
+  java.callObject(intent.get(), "putExtra", kIntent,
+                  {stringArg(java.getStaticString(intentClass.get(), "EXTRA_TEXT")), text});
+  if (streamFile) {
+    LocalRef file = java.newObject("java.io.File", {*streamFile});
+    LocalRef uriClass = java.findClass("android.net.Uri");
+    LocalRef uri =
+        java.callStaticObject(uriClass.get(), "fromFile", "android.net.Uri", {JArg(file, "java.io.File")});
+    bool exists = java.callBoolean(file.get(), "exists");
+    Log::info(std::string("File exist : ") + (exists ? "True" : "False"));
+    if (exists)
+      java.callObject(intent.get(), "putExtra", kIntent,
+                      {stringArg(java.getStaticString(intentClass.get(), "EXTRA_STREAM")),
+                       JArg(uri, "android.os.Parcelable")});
+  }
+  LocalRef player = java.findClass(kPlayerClass);
+  LocalRef activity = java.getStaticObject(player.get(), "currentActivity", "android.app.Activity");
+  if (viaChooser) {
+    LocalRef chooser =
+        java.callStaticObject(intentClass.get(), "createChooser", kIntent,
+                              {JArg(intent, kIntent), JArg("Share").as("java.lang.CharSequence")});
+    java.callVoid(activity.get(), "startActivity", {JArg(chooser, kIntent)});
+  } else {
+    java.callVoid(activity.get(), "startActivity", {JArg(intent, kIntent)});
+  }
+}
+
+}  // namespace
+
+void Share::setEditorRun(bool on) { editorRunFlag = on; }
+bool Share::editorRun() { return editorRunFlag; }
+
+void Share::OnShareTextWithImage(std::string text, std::string filename, Node& rt) {
+  if (editorRun()) return Log::info("Share with image");
+  Routines::start(
+      captureThen(captureRequest(rt),
+                  [this, text = std::move(text), filename = std::move(filename)](RgbaImage image) {
+                    return SaveAndShare(text, std::move(image), filename);
+                  }),
+      this);
+}
+
+void Share::OnSaveImage(std::string path, std::string filename) {
+  if (editorRun()) return Log::info("Save image");
+  Routines::start(captureThen(captureRequest(Game::instance->shareRect.deref()),
+                              [this, path = std::move(path), filename = std::move(filename)](
+                                  RgbaImage image) { return Save(path, std::move(image), filename); }),
+                  this);
+}
+
+void Share::OnShareSimpleText(std::string text) {
+  if (editorRun()) return Log::info("Share with image");
+  Routines::start(ShareAndroidText(std::move(text)), this);
+}
+
+void Share::OnShareTextWithAudio(std::string text, std::string path) {
+  if (editorRun()) return Log::info("Share with audio");
+  Routines::start(ShareTextAudio(std::move(text), std::move(path)), this);
+}
+
+Share::CaptureRequest Share::captureRequest(Node& rt) {
+  Canvas* root = Canvas::firstActiveRoot();
+  if (!root) throw Error("no active interface root to capture " + rt.path() + " from");
+  return {Ref<Node>(&rt), root->node().localScale().x * rt.localScale().x};
+}
+
+RgbaImage Share::capture(const CaptureRequest& request) {
+  Node& rt = request.rt.deref();
+  Vec2 size = rt.rectSize();
+  float w = size.x * request.k, h = size.y * request.k;
+  RgbaImage image{int(w), int(h)};
+  Vec2 pivot = UiRect::pivotOnScreen(rt);  // taken as the region's centre
+  readScreen(RectF{pivot.x - w * 0.5f, pivot.y - h * 0.5f, w, h}, image, 0, 0);
+  return image;
+}
+
+Routine Share::captureThen(CaptureRequest request, std::function<Routine(RgbaImage)> next) {
+  co_await WaitEndOfFrame{};  // the request's own frame, which may still change the screen
+  co_await WaitEndOfFrame{};
+  Routines::start(next(capture(request)), this);
+}
+
+Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filename) {
+  co_await WaitEndOfFrame{};
+  std::string file = DataFolder::path().string() + "/" + filename + ".png";
+  DataFolder::writeFileAtomic(file, encodePng(image));
+  sendIntent(text, "image/*", file, true);
+}
+
+Routine Share::Save(std::string path, RgbaImage image, std::string filename) {
+  co_await WaitEndOfFrame{};
+  SaveImageToGallery(image, filename, path);
+}
+
+Routine Share::ShareAndroidText(std::string text) {
+  co_await WaitEndOfFrame{};
+  sendIntent(text, "image/*", std::nullopt, false);  // the image share's type, nothing attached
+}
+
+Routine Share::ShareTextAudio(std::string text, std::string path) {
+  co_await WaitEndOfFrame{};
+  sendIntent(text, "audio/*", path, false);
+}
+
+// ---- Android's gallery and the current activity ----
+
+GlobalRef Share::_activity;
+const bool Share::staticsRegistered_ = (Scene::addStaticReset([] { _activity.reset(); }), true);
+
+JObject Share::Activity() {
+  if (!_activity) {
+    JavaBridge& java = javaBridge();
+    LocalRef player = java.findClass(kPlayerClass);
+    LocalRef activity = java.getStaticObject(player.get(), "currentActivity", "android.app.Activity");
+    _activity = java.newGlobalRef(activity.get());
+  }
+  return _activity.get();
+}
+
+std::optional<std::string> Share::SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
+                                                     const std::string& description) {
+  JavaBridge& java = javaBridge();
+  // The handles go out of scope in reverse order, also when a call throws: resolver, then class.
+  LocalRef media = java.findClass(MediaStoreImagesMediaClass);
+  LocalRef resolver = java.callObject(Activity(), "getContentResolver", "android.content.ContentResolver");
+  LocalRef bitmap = Texture2DToAndroidBitmap(texture2D);
+  return java.callStaticString(media.get(), "insertImage",
+                               {JArg(resolver, "android.content.ContentResolver"),
+                                JArg(bitmap, "android.graphics.Bitmap"), title, description});
+}
+
+LocalRef Share::Texture2DToAndroidBitmap(const RgbaImage& texture2D) {
+  std::vector<uint8_t> png = encodePng(texture2D);
+  JavaBridge& java = javaBridge();
+  LocalRef factory = java.findClass("android.graphics.BitmapFactory");
+  auto count = int32_t(png.size());
+  return java.callStaticObject(factory.get(), "decodeByteArray", "android.graphics.Bitmap",
+                               {std::move(png), int32_t(0), count});
+}
+
+}  // namespace gb

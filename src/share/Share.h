@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/java/JavaBridge.h"
+#include "platform/rx/Routine.h"
+#include "platform/scene/Reflect.h"
+#include "platform/ui/RgbaImage.h"
+
+namespace gb {
+
+// Turns a region of the screen into a picture and hands it to Android: attached to a text in the
+// share sheet, or as a new gallery entry. A request returns at once; the screen is read at the
+// end of the frame after the request's frame, and the picture is sent one end of frame later.
+// Failures end the request's routine with one log line; the user sees nothing.
+class Share : public Component {
+  GB_COMPONENT(Share)
+ public:
+  // Captures rt, writes <data folder>/<filename>.png and shares it with the text via a chooser.
+  void OnShareTextWithImage(std::string text, std::string filename, Node& rt);
+  // Captures Game's shareRect into a gallery entry titled filename, described by path.
+  void OnSaveImage(std::string path, std::string filename);
+  void OnShareSimpleText(std::string text);                       // the text alone, no chooser
+  void OnShareTextWithAudio(std::string text, std::string path);  // path: an audio file, as is
+
+  // Android's gallery and the activity, through the Java bridge. Errors of Java calls pass on.
+  static constexpr const char* MediaStoreImagesMediaClass = "android.provider.MediaStore$Images$Media";
+  static JObject Activity();  // read from the player class once, then kept
+  // The new entry's URI as text, or nullopt when the gallery gave none.
+  static std::optional<std::string> SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
+                                                       const std::string& description);
+  static LocalRef Texture2DToAndroidBitmap(const RgbaImage& texture2D);  // via PNG bytes
+
+  // Inside the development editor the requests only log what they would do.
+  static void setEditorRun(bool on);
+  static bool editorRun();
+
+ private:
+  struct CaptureRequest {
+    Ref<Node> rt;
+    float k = 1;  // pixels per unit of rt: the UI root's x-scale times rt's own x-scale
+  };
+  static CaptureRequest captureRequest(Node& rt);
+  static RgbaImage capture(const CaptureRequest& request);
+  Routine captureThen(CaptureRequest request, std::function<Routine(RgbaImage)> next);
+
+  Routine SaveAndShare(std::string text, RgbaImage image, std::string filename);
+  Routine Save(std::string path, RgbaImage image, std::string filename);
+  Routine ShareAndroidText(std::string text);
+  Routine ShareTextAudio(std::string text, std::string path);
+
+  static GlobalRef _activity;  // empty until the first read of Activity
+  static const bool staticsRegistered_;
+};
+
+}  // namespace gb

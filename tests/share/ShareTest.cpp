@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "platform/backend/Png.h"
+#include "platform/backend/headless/HeadlessDisplay.h"
+#include "platform/device/DataFolder.h"
+#include "platform/rx/Routine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/UiSystem.h"
+#include "share/HostSceneFixture.h"
+#include "share/Share.h"
+
+namespace gb {
+namespace {
+
+// Records what was read back and answers with an opaque picture of the rounded size.
+class RecordingDisplay : public Display {
+ public:
+  Vec2 size() const override { return UiSystem::screenSize(); }
+  RgbaImage readPixels(const RectF& source) override {
+    reads.push_back(source);
+    RgbaImage image{int(std::lround(source.right()) - std::lround(source.x)),
+                    int(std::lround(source.top()) - std::lround(source.y))};
+    image.fill({200, 120, 40, 255});
+    return image;
+  }
+  std::vector<RectF> reads;
+};
+
+std::string callLine(const JavaCallRecord& c) {
+  static const char* const kinds[] = {"class", "new", "call", "static", "field"};
+  std::string line = std::string(kinds[int(c.kind)]) + " " + c.className;
+  if (!c.member.empty()) line += "." + c.member;
+  if (c.kind == JavaCallRecord::Kind::FindClass || c.kind == JavaCallRecord::Kind::StaticField) return line;
+  line += "(";
+  for (size_t i = 0; i < c.argTypes.size(); ++i) line += (i ? ", " : "") + c.argTypes[i];
+  return line + ")";
+}
+
+const std::vector<std::string> kIntentStart = {
+    "new android.content.Intent.<init>()",
+    "class android.content.Intent",
+    "field android.content.Intent.ACTION_SEND",
+    "call android.content.Intent.setAction(java.lang.String)",
+    "call android.content.Intent.setType(java.lang.String)",
+    "field android.content.Intent.EXTRA_TEXT",
+    "call android.content.Intent.putExtra(java.lang.String, java.lang.String)",
+};
+const std::vector<std::string> kStream = {
+    "new java.io.File.<init>(java.lang.String)",
+    "class android.net.Uri",
+    "static android.net.Uri.fromFile(java.io.File)",
+    "call java.io.File.exists()",
+};
+const std::vector<std::string> kAttach = {
+    "field android.content.Intent.EXTRA_STREAM",
+    "call android.content.Intent.putExtra(java.lang.String, android.os.Parcelable)",
+};
+const std::vector<std::string> kFreshActivity = {
+    "class org.glimmerbox.GlimmerPlayer",
+    "field org.glimmerbox.GlimmerPlayer.currentActivity",
+};
+const std::vector<std::string> kChooser = {
+    "static android.content.Intent.createChooser(android.content.Intent, java.lang.CharSequence)",
+};
+const std::vector<std::string> kStart = {"call android.app.Activity.startActivity(android.content.Intent)"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// A scene with the interface root, a Game carrying Share and its region, on the desktop host.
+class ShareTest : public test::HostSceneFixture {
+ protected:
+  void SetUp() override {
+    HostSceneFixture::SetUp();
+    Display::install(&display);
+    useScreen({1620, 2880});  // root scale 1.5
+
+    Node* game = scene->createNode("Game");
+    share = game->addComponent<Share>();
+    Game* flow = game->addComponent<Game>();
+    canvas = scene->createNode("Canvas");
+    canvas->addComponent<Canvas>();
+    region = scene->createNode("Region", canvas);
+    flow->shareRect.reset(region);
+  }
+  void TearDown() override {
+    HostSceneFixture::TearDown();
+    Share::setEditorRun(false);
+    Display::install(nullptr);
+    UiSystem::setScreenSize({1080, 1920});
+  }
+  void useScreen(Vec2 size) {
+    UiSystem::setScreenSize(size);
+    if (canvas) canvas->getComponent<Canvas>()->place(size);
+  }
+  // Puts the region's pivot at a screen point, with the given size and local scale.
+  void placeRegion(Vec2 size, Vec2 pivotOnScreen, Vec3 scale = {1, 1, 1}) {
+    float s = canvas->localScale().x;
+    Vec2 centre = UiSystem::screenSize() * 0.5f;
+    region->setSizeDelta(size);
+    region->setAnchoredPosition({(pivotOnScreen.x - centre.x) / s, (pivotOnScreen.y - centre.y) / s});
+    region->setLocalScale(scale);
+  }
+  std::vector<std::string> calls() const {
+    std::vector<std::string> lines;
+    for (auto& c : host->calls()) lines.push_back(callLine(c));
+    return lines;
+  }
+  std::filesystem::path sharedFile(const std::string& name) const { return dataFolder() / (name + ".png"); }
+  RgbaImage readPng(const std::filesystem::path& file) const {
+    auto bytes = DataFolder::readFile(file);
+    if (!bytes) throw Error("no file " + file.string());
+    return decodeImage(*bytes, file.string());
+  }
+
+  RecordingDisplay display;
+  Share* share = nullptr;
+  Node* canvas = nullptr;
+  Node* region = nullptr;
+};
+
+TEST_F(ShareTest, CaptureSizeAndSourceRectangleFollowTheRootAndRegionXScale) {
+  struct Case {
+    const char* what;
+    Vec2 screen, size, pivot;
+    Vec3 scale;
+    int width, height;
+    RectF source;
+  };
+  const Case cases[] = {
+      {"root scale 1.5", {1620, 2880}, {400, 300}, {540, 960}, {1, 1, 1}, 600, 450, {240, 735, 600, 450}},
+      {"region scale (2, 1): x-scale on both axes",
+       {1620, 2880},
+       {100, 50},
+       {810, 1440},
+       {2, 1, 1},
+       300,
+       150,
+       {660, 1365, 300, 150}},
+      {"333.6 pixels truncate to 333",
+       {1296, 2304},
+       {278, 100},
+       {648, 1152},
+       {1, 1, 1},
+       333,
+       120,
+       {648 - 166.8f, 1092, 333.6f, 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display.reads.clear();
+    useScreen(c.screen);
+    placeRegion(c.size, c.pivot, c.scale);
+    share->OnShareTextWithImage("text", "geometry", *region);
+    frames(3);
+    ASSERT_EQ(display.reads.size(), 1u);
+    const RectF& r = display.reads[0];
+    EXPECT_FLOAT_EQ(r.x, c.source.x);
+    EXPECT_FLOAT_EQ(r.y, c.source.y);
+    EXPECT_FLOAT_EQ(r.width, c.source.width);
+    EXPECT_FLOAT_EQ(r.height, c.source.height);
+    RgbaImage png = readPng(sharedFile("geometry"));
+    EXPECT_EQ(png.width(), c.width);
+    EXPECT_EQ(png.height(), c.height);
+  }
+}
+
+TEST_F(ShareTest, ShareReadsAtTheEndOfTheNextFrameAndSendsOneFrameLater) {
+  placeRegion({400, 300}, {540, 960});
+  share->OnShareTextWithImage("I found it #", "img_1", *region);
+  frames(1);
+  EXPECT_TRUE(display.reads.empty()) << "the request's own frame is let pass";
+  frames(1);
+  EXPECT_EQ(display.reads.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(sharedFile("img_1"))) << "nothing is encoded in the frame of the read";
+  EXPECT_TRUE(host->calls().empty());
+  frames(1);
+  EXPECT_TRUE(std::filesystem::exists(sharedFile("img_1")));
+
+  EXPECT_EQ(calls(), concat({kIntentStart, kStream, kAttach, kFreshActivity, kChooser, kStart}));
+  ASSERT_EQ(host->intents().size(), 1u);
+  const SentIntent& sent = host->intents()[0];
+  EXPECT_EQ(sent.action, "android.intent.action.SEND");
+  EXPECT_EQ(sent.type, "image/*");
+  EXPECT_EQ(sent.chooserTitle, "Share");
+  EXPECT_EQ(sent.extras.at("android.intent.extra.TEXT"), "I found it #");
+  EXPECT_EQ(sent.extras.at("android.intent.extra.STREAM").rfind("file://", 0), 0u);
+  EXPECT_NE(sent.extras.at("android.intent.extra.STREAM").find("img_1.png"), std::string::npos);
+  EXPECT_TRUE(Log::contains("File exist : True"));
+  EXPECT_EQ(host->liveReferences(), 0u) << "every handle of the routine is released";
+}
+
+TEST_F(ShareTest, TwoSharesInOneFrameCaptureTwiceAndWriteTheSameFileTwice) {
+  placeRegion({400, 300}, {540, 960});
+  share->OnShareTextWithImage("first", "same", *region);
+  share->OnShareTextWithImage("second", "same", *region);
+  frames(3);
+  EXPECT_EQ(display.reads.size(), 2u);
+  ASSERT_EQ(host->intents().size(), 2u);
+  EXPECT_EQ(host->intents()[0].extras.at("android.intent.extra.TEXT"), "first");
+  EXPECT_EQ(host->intents()[1].extras.at("android.intent.extra.TEXT"), "second");
+  EXPECT_EQ(host->intents()[0].extras.at("android.intent.extra.STREAM"),
+            host->intents()[1].extras.at("android.intent.extra.STREAM"));
+  int pngs = 0;
+  for (auto& e : std::filesystem::directory_iterator(dataFolder())) pngs += e.path().extension() == ".png";
+  EXPECT_EQ(pngs, 1);
+}
+
+TEST_F(ShareTest, SaveInsertsOneGalleryEntryWithTitleAndDescriptionAsGivenAndWritesNoFile) {
+  placeRegion({400, 300}, {540, 960});
+  share->OnSaveImage("/Glimmerbox/", "img_2024-05-06 07_08_09.png");
+  frames(3);
+  EXPECT_EQ(
+      calls(),
+      (std::vector<std::string>{
+          "class android.provider.MediaStore$Images$Media",
+          "class org.glimmerbox.GlimmerPlayer",
+          "field org.glimmerbox.GlimmerPlayer.currentActivity",
+          "call android.app.Activity.getContentResolver()",
+          "class android.graphics.BitmapFactory",
+          "static android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
+          "static android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
+          "android.graphics.Bitmap, java.lang.String, java.lang.String)",
+      }));
+  ASSERT_EQ(host->gallery().size(), 1u);
+  EXPECT_EQ(host->gallery()[0].title, "img_2024-05-06 07_08_09.png");
+  EXPECT_EQ(host->gallery()[0].description, "/Glimmerbox/");
+  RgbaImage saved = decodeImage(*DataFolder::readFile(host->gallery()[0].file), "gallery entry");
+  EXPECT_EQ(saved.width(), 600);
+  EXPECT_EQ(saved.height(), 450);
+  EXPECT_TRUE(host->intents().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dataFolder()));
+  EXPECT_EQ(host->liveGlobalReferences(), 1u) << "only the cached activity stays";
+  EXPECT_EQ(host->liveReferences(), 1u);
+}
+
+TEST_F(ShareTest, TextOnlyShareSendsTheImageTypeWithTextAloneAndNoChooser) {
+  share->OnShareSimpleText("just words");
+  frames(1);
+  EXPECT_EQ(calls(), concat({kIntentStart, kFreshActivity, kStart}));
+  ASSERT_EQ(host->intents().size(), 1u);
+  const SentIntent& sent = host->intents()[0];
+  EXPECT_EQ(sent.type, "image/*");
+  EXPECT_EQ(sent.chooserTitle, std::nullopt);
+  EXPECT_EQ(sent.extras, (std::map<std::string, std::string>{{"android.intent.extra.TEXT", "just words"}}));
+  EXPECT_FALSE(Log::contains("File exist"));
+  EXPECT_TRUE(display.reads.empty());
+}
+
+TEST_F(ShareTest, AudioShareAttachesAnExistingFileAndLogsFalseForAMissingOne) {
+  auto clip = scratch.write("clips/laugh.wav", "RIFF");
+  share->OnShareTextWithAudio("listen", clip.string());
+  share->OnShareTextWithAudio("listen again", (scratch / "clips/none.wav").string());
+  frames(1);
+  EXPECT_EQ(calls(), concat({kIntentStart, kStream, kAttach, kFreshActivity, kStart,  //
+                             kIntentStart, kStream, kFreshActivity, kStart}));
+  ASSERT_EQ(host->intents().size(), 2u);
+  EXPECT_EQ(host->intents()[0].type, "audio/*");
+  EXPECT_EQ(host->intents()[0].chooserTitle, std::nullopt);
+  EXPECT_NE(host->intents()[0].extras.at("android.intent.extra.STREAM").find("laugh.wav"), std::string::npos);
+  EXPECT_EQ(host->intents()[1].extras,
+            (std::map<std::string, std::string>{{"android.intent.extra.TEXT", "listen again"}}));
+  auto lines = Log::lines();
+  auto at = [&](const char* text) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](auto& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_LT(at("File exist : True"), at("File exist : False"));
+  EXPECT_NE(at("File exist : False"), lines.end());
+}
+
+TEST_F(ShareTest, AFailingJavaCallEndsTheRoutineWithOneLogLineAndLeavesNoHandle) {
+  host->refuse("android.content.Intent", "createChooser");
+  placeRegion({400, 300}, {540, 960});
+  share->OnShareTextWithImage("text", "refused", *region);
+  frames(3);
+  EXPECT_TRUE(host->intents().empty());
+  EXPECT_TRUE(Log::contains("createChooser"));
+  EXPECT_EQ(host->liveReferences(), 0u);
+  EXPECT_EQ(Routines::count(), 0u);
+}
+
+// Paints the backdrop a new colour in every frame and hands the frame number on.
+class FramePainter : public Component {
+ public:
+  Image* backdrop = nullptr;
+  std::function<void(int frame)> onFrame;
+  static Color colourOf(int frame) { return {float(frame) * 0.1f, 0.2f, 0.6f, 1}; }
+
+ protected:
+  void onUpdate() override {
+    ++frame_;
+    backdrop->color = colourOf(frame_);
+    onFrame(frame_);
+  }
+
+ private:
+  int frame_ = 0;
+};
+
+// The real drawing backend, with a green share panel inside the region.
+class ShareDrawnTest : public ShareTest {
+ protected:
+  void SetUp() override {
+    ShareTest::SetUp();
+    Display::install(nullptr);  // the drawing backend takes its place
+    drawn = std::make_unique<HeadlessDisplay>(HeadlessDisplay::Options{1620, 2880});
+    drawn->attach(scene.get());
+    loop->onDraw = [this] { drawn->frame(); };
+    Node* back = scene->createNode("Backdrop", canvas);
+    back->rect().anchorMin = {0, 0};
+    back->rect().anchorMax = {1, 1};
+    back->setSizeDelta({0, 0});
+    back->setAsLastSibling();
+    painter = back->addComponent<FramePainter>();
+    painter->backdrop = back->addComponent<Image>();
+    placeRegion({400, 300}, {540, 960});
+    region->setAsLastSibling();
+    Node* panelNode = scene->createNode("SharePanel", region);
+    panelNode->setSizeDelta({200, 100});
+    panel = panelNode->addComponent<Panel>();
+    panelNode->addComponent<Image>()->color = {0, 1, 0, 1};
+  }
+  void TearDown() override {
+    loop->onDraw = nullptr;
+    drawn.reset();
+    ShareTest::TearDown();
+  }
+
+  std::unique_ptr<HeadlessDisplay> drawn;
+  FramePainter* painter = nullptr;
+  Panel* panel = nullptr;
+};
+
+TEST_F(ShareDrawnTest, ThePictureIsTheFrameAfterTheRequestWithoutTheHiddenPanel) {
+  constexpr int kRequestFrame = 3;
+  // As the share button does, the panel is transparent in the request's frame and the next one.
+  painter->onFrame = [this](int frame) {
+    if (frame == kRequestFrame) {
+      panel->setAlpha(0);
+      share->OnShareTextWithImage("text", "drawn", *region);
+    }
+    if (frame == kRequestFrame + 2) panel->setAlpha(1);
+  };
+  frames(kRequestFrame + 3);
+  EXPECT_EQ(panel->alpha, 1.0f);
+  RgbaImage picture = readPng(sharedFile("drawn"));
+  ASSERT_EQ(picture.width(), 600);
+  ASSERT_EQ(picture.height(), 450);
+  Rgba8 expected = toRgba8(FramePainter::colourOf(kRequestFrame + 1));
+  for (auto [x, y] : {std::pair{0, 0}, {300, 225}, {599, 449}, {150, 100}})
+    EXPECT_EQ(picture.pixelBottomLeft(x, y), expected) << x << "," << y;
+}
+
+TEST_F(ShareTest, EditorRunOnlyLogsEachRequest) {
+  Share::setEditorRun(true);
+  share->OnShareTextWithImage("t", "f", *region);
+  share->OnSaveImage("/p/", "f");
+  share->OnShareSimpleText("t");
+  share->OnShareTextWithAudio("t", "/a.wav");
+  EXPECT_EQ(Routines::count(), 0u);
+  frames(3);
+  EXPECT_EQ(Log::lines(), (std::vector<std::string>{"Share with image", "Save image", "Share with image",
+                                                    "Share with audio"}));
+  EXPECT_TRUE(display.reads.empty());
+  EXPECT_TRUE(host->calls().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dataFolder()));
+}
+
+}  // namespace
+}  // namespace gb
+
+namespace gb {
+namespace {
+
+using ShareBridgeTest = test::HostSceneFixture;
+
+TEST_F(ShareBridgeTest, ActivityIsReadOnceAndKeptEvenWhenTheHostMovesOn) {
+  JObject first = Share::Activity();
+  host->replaceCurrentActivity();
+  JObject second = Share::Activity();
+  EXPECT_TRUE(host->isSameObject(first, second));
+  int reads = 0;
+  for (auto& c : host->calls()) reads += c.member == "currentActivity";
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(host->liveGlobalReferences(), 1u);
+}
+
+TEST_F(ShareBridgeTest, GalleryInsertionReturnsTheEntryUriAndReleasesItsHandlesAlsoOnFailure) {
+  RgbaImage picture{3, 2};
+  picture.fill({255, 200, 0, 255});
+  auto uri = Share::SaveImageToGallery(picture, "img_2024-05-06 07_08_09.png", "/Glimmerbox/");
+  ASSERT_EQ(host->gallery().size(), 1u);
+  EXPECT_EQ(uri, host->gallery()[0].uri);
+  EXPECT_EQ(host->liveReferences(), 1u) << "only the cached activity";
+
+  const std::pair<const char*, const char*> refusals[] = {
+      {"android.app.Activity", "getContentResolver"},
+      {"android.graphics.BitmapFactory", "decodeByteArray"},
+      {Share::MediaStoreImagesMediaClass, "insertImage"}};
+  for (auto [cls, member] : refusals) {
+    SCOPED_TRACE(member);
+    host->clearRefusals();
+    host->refuse(cls, member);
+    EXPECT_THROW(Share::SaveImageToGallery(picture, "t", "d"), JavaError);
+    EXPECT_EQ(host->liveReferences(), 1u);
+  }
+  EXPECT_EQ(host->gallery().size(), 1u);
+}
+
+TEST_F(ShareBridgeTest, BitmapCrossesAsPngBytesDecodedOnTheJavaSide) {
+  RgbaImage picture{5, 4};
+  LocalRef bitmap = Share::Texture2DToAndroidBitmap(picture);
+  ASSERT_FALSE(bitmap.isNull());
+  const JavaCallRecord& decode = host->calls().back();
+  EXPECT_EQ(decode.member, "decodeByteArray");
+  EXPECT_EQ(decode.argTypes, (std::vector<std::string>{"byte[]", "int", "int"}));
+  bitmap.reset();
+  EXPECT_EQ(host->liveReferences(), 0u);
+  EXPECT_THROW(Share::Texture2DToAndroidBitmap(RgbaImage{}), Error) << "an empty picture has no PNG";
+}
+
+}  // namespace
+}  // namespace gb
