@@ -16,11 +16,20 @@ std::map<std::string, SpritePtr, std::less<>>& cache() {
 
 // Nine-slice borders of the stored pictures: data/sprites.json maps a resource path to
 // [left, bottom, right, top] (or to {"border": [...]}).
+struct BorderTable {
+  std::map<std::string, SpriteBorder> borders;
+  bool read = false;
+};
+BorderTable& borderTable() {
+  static BorderTable t;
+  return t;
+}
+
 const std::map<std::string, SpriteBorder>& storedBorders() {
-  static std::map<std::string, SpriteBorder> borders;
-  static bool read = false;
-  if (read) return borders;
-  read = true;
+  BorderTable& t = borderTable();
+  auto& borders = t.borders;
+  if (t.read) return borders;
+  t.read = true;
   auto bytes = ResourceStore::readBytes("sprites.json");
   if (!bytes) return borders;
   try {
@@ -98,7 +107,10 @@ std::shared_ptr<Sprite> Sprite::make(TexturePtr texture, std::string name, const
   return s;
 }
 
-void Sprite::clearCache() { cache().clear(); }
+void Sprite::clearCache() {
+  cache().clear();
+  borderTable() = {};
+}
 
 Rgba8 Sprite::pixel(int x, int y) const {
   if (!readable_) throw TextureNotReadable("the texture of the sprite \"" + name_ + "\" is not readable");

@@ -43,7 +43,7 @@ class Sprite {
   static std::shared_ptr<const Sprite> load(std::string_view path);
   static std::shared_ptr<const Sprite> load(std::string_view path, const SpriteOptions& options);  // not cached
   static std::shared_ptr<const Sprite> create(TexturePtr texture, std::string name, const SpriteOptions& options = {});
-  static void clearCache();
+  static void clearCache();  // also forgets sprites.json (a new resource store)
 
   const std::string& name() const { return name_; }  // the resource path, or the given name
   const TexturePtr& texture() const { return texture_; }

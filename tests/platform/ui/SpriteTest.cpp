@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "helpers/ScratchFolder.h"
+#include "helpers/SceneFixture.h"
+#include "platform/backend/Png.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/store/ResourceStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+
+namespace gb {
+namespace {
+
+// A resource folder with a 4 × 2 picture (left column opaque red, the rest clear) and a border
+// table, and sprites loaded from it.
+class SpriteTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    RgbaImage img(4, 2);
+    img.setPixel(0, 0, {255, 0, 0, 255});
+    img.setPixel(0, 1, {255, 0, 0, 1});
+    auto png = encodePng(img);
+    folder.write("pictures/tile.png", std::string(png.begin(), png.end()));
+    folder.write("pictures/broken.png", "not a picture");
+    folder.write("sprites.json", R"({"pictures/tile": [1, 0, 1, 0]})");
+    ResourceStore::setOverride(folder.path());
+    Sprite::clearCache();
+  }
+  void TearDown() override {
+    Sprite::clearCache();
+    ResourceStore::setOverride(std::nullopt);
+    SceneFixture::TearDown();
+  }
+  test::ScratchFolder folder;
+};
+
+TEST_F(SpriteTest, LoadsOnceByPathWithItsStoredBorder) {
+  SpritePtr s = Sprite::load("pictures/tile");
+  EXPECT_EQ(Sprite::load("pictures/tile"), s);
+  EXPECT_EQ(s->size(), (Vec2{4, 2}));
+  EXPECT_EQ(s->border(), (SpriteBorder{1, 0, 1, 0}));
+  EXPECT_THROW(Sprite::load("pictures/missing"), Error);
+  EXPECT_THROW(Sprite::load("pictures/broken"), Error);
+}
+
+TEST_F(SpriteTest, PixelsReadFromTheBottomLeftWhenReadable) {
+  SpritePtr s = Sprite::load("pictures/tile");
+  EXPECT_EQ(s->pixel(0, 1).a, 255);  // the file's top row is y 1
+  EXPECT_EQ(s->pixel(0, 0).a, 1);
+  EXPECT_EQ(s->pixel(3, 0).a, 0);
+  EXPECT_THROW(s->pixel(4, 0), Error);
+  EXPECT_THROW(s->pixel(0, -1), Error);
+
+  SpritePtr locked = Sprite::load("pictures/tile", {std::nullopt, std::nullopt, false});
+  EXPECT_EQ(locked->texture(), s->texture());  // one decoded texture for both
+  EXPECT_THROW(locked->pixel(0, 0), TextureNotReadable);
+  EXPECT_THROW(Sprite::load("pictures/tile", {SpriteRect{2, 0, 3, 2}, std::nullopt, true}), Error);
+}
+
+TEST_F(SpriteTest, SceneFieldsTakeAPathOrAnAtlasObject) {
+  auto s = SceneLoader::loadText(R"({"name": "s", "nodes": [
+    {"name": "A", "components": [{"type": "Image", "sprite": "pictures/tile", "imageType": "Sliced"}]},
+    {"name": "B", "components": [{"type": "Image",
+      "sprite": {"path": "pictures/tile", "rect": [1, 0, 2, 2], "border": [0, 0, 0, 0], "readable": false}}]}]})",
+                                 "s.json");
+  Image* a = s->find("/A")->getComponent<Image>();
+  Image* b = s->find("/B")->getComponent<Image>();
+  EXPECT_EQ(a->imageType, ImageType::Sliced);
+  EXPECT_EQ(b->sprite->rect(), (SpriteRect{1, 0, 2, 2}));
+  EXPECT_FALSE(b->sprite->readable());
+  b->setNativeSize();
+  EXPECT_EQ(b->node().rect().sizeDelta, (Vec2{2, 2}));
+
+  const FieldInfo* f = Image::staticType().field("sprite");
+  EXPECT_EQ(f->save(static_cast<const void*>(static_cast<const Component*>(a))).asString(), "pictures/tile");
+
+  auto bad = [](const std::string& sprite) {
+    return [sprite] {
+      SceneLoader::loadText(R"({"name": "s", "nodes": [{"name": "A", "components": [{"type": "Image", "sprite": )" +
+                                sprite + "}]}]}",
+                            "bad.json");
+    };
+  };
+  EXPECT_THROW(bad(R"("pictures/missing")")(), Error);
+  EXPECT_THROW(bad(R"({"path": "pictures/tile", "tint": 1})")(), Error);
+  EXPECT_THROW(bad("3")(), Error);
+}
+
+}  // namespace
+}  // namespace gb
