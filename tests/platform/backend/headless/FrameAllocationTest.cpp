@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/backend/headless/HeadlessDisplay.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/UiFixture.h"
+
+// Counts the C++ heap allocations of the thread that asks, while it asks.
+namespace {
+thread_local bool tCounting = false;
+thread_local size_t tAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (tCounting) ++tAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace gb {
+namespace {
+
+class FrameAllocationTest : public test::UiFixture {};
+
+TEST_F(FrameAllocationTest, AFrameLikeTheLastAllocatesNothing) {
+  HeadlessDisplay display({540, 960});
+  loop.reset();
+  scene.reset();
+  scene = SceneLoader::loadFile(GB_SOURCE_DIR "/tests/platform/ui/gallery.json");
+  display.attach(scene.get());
+  display.drawNow();
+  display.drawNow();
+  tAllocations = 0;
+  tCounting = true;
+  display.drawNow();
+  tCounting = false;
+  EXPECT_EQ(tAllocations, 0u);
+}
+
+}  // namespace
+}  // namespace gb
