@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend/sdl/SdlWindow.h"
+#include "platform/device/BackKey.h"
+#include "platform/ui/UiFixture.h"
+
+namespace gb {
+namespace {
+
+// The window backend on SDL's dummy video driver: a real window and software renderer
+// without a screen. Events are pushed into SDL's queue as the system would deliver them.
+class SdlWindowTest : public test::UiFixture {
+ protected:
+  void SetUp() override {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "dummy") != 0) GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    UiFixture::SetUp();
+    BackKey::reset();
+    window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true});
+    window->attach(scene.get());
+  }
+  void TearDown() override {
+    if (!window) return;
+    window.reset();
+    BackKey::reset();
+    UiFixture::TearDown();
+  }
+  static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  static SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  static SDL_Event key(SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = code;
+    return e;
+  }
+  std::unique_ptr<SdlWindow> window;
+};
+
+TEST_F(SdlWindowTest, MouseAndFingerBecomeThePointerWithTheOriginAtTheBottomLeft) {
+  EXPECT_EQ(window->size(), (Vec2{540, 960}));
+  EXPECT_EQ(UiSystem::screenSize(), (Vec2{540, 960}));
+
+  push(mouse(SDL_MOUSEBUTTONDOWN, 100, 860));
+  window->pollInput();
+  EXPECT_TRUE(EventSystem::pointerHeld());
+  EXPECT_EQ(EventSystem::pointerPosition(), (Vec2{100, 100}));
+  push(mouse(SDL_MOUSEBUTTONUP, 100, 860));
+  push(mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID));  // made from a touch: ignored
+  window->pollInput();
+  EXPECT_FALSE(EventSystem::pointerHeld());
+
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 7;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  push(f);
+  window->pollInput();
+  EXPECT_EQ(EventSystem::pointerPosition(), (Vec2{270, 720}));
+  f.type = SDL_FINGERUP;
+  push(f);
+  window->pollInput();
+  EXPECT_FALSE(EventSystem::pointerHeld());
+}
+
+TEST_F(SdlWindowTest, EscapeAndTheAndroidBackKeyPressBackAndClosingAsksToQuit) {
+  for (SDL_Scancode code : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}) {
+    push(key(code));
+    window->pollInput();
+    BackKey::beginFrame();
+    EXPECT_TRUE(BackKey::wentDown());
+    BackKey::beginFrame();
+    EXPECT_FALSE(BackKey::wentDown());
+  }
+  EXPECT_FALSE(window->quitRequested());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  push(q);
+  window->pollInput();
+  EXPECT_TRUE(window->quitRequested());
+}
+
+TEST_F(SdlWindowTest, ReadsBackTheFrameItPresented) {
+  Node* c = canvas(CanvasMode::Overlay);
+  image(c, "red", {-220, -430}, {100, 100}, {1, 0, 0, 1});  // centred on (50, 50)
+  window->frame();
+  RgbaImage px = window->readPixels({40, 40, 20, 20});
+  EXPECT_EQ(px.pixel(10, 10), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(window->readPixels({200, 200, 1, 1}).pixel(0, 0), (Rgba8{0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace gb
