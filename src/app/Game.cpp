@@ -8,6 +8,7 @@
 #include "platform/device/Log.h"
 #include "platform/rx/Timers.h"
 #include "platform/scene/Scene.h"
+#include "share/Share.h"
 #include "support/NumberFormat.h"
 #include "support/VSound.h"
 
@@ -21,6 +22,13 @@ Ref<Game> Game::instance;
 
 namespace {
 const bool registered = (Scene::addStaticReset([] { Game::instance.reset(); }), true);
+
+// The capture is Share's; without it the share panel still comes back, and the log says why.
+Share* shareBeside(const Component& game) {
+  Share* share = game.getComponent<Share>();
+  if (!share) Log::error("Game on " + game.node().path() + " has no Share on its node: nothing is captured");
+  return share;
+}
 }  // namespace
 
 void Game::onCreate() {
@@ -61,6 +69,7 @@ void Game::btnShare() {
   shareCanvasGroup->setAlpha(0);
   Log::info("Game: share \"" + text + "\" as " + fileName);
   showShareAfterCapture();
+  if (Share* share = shareBeside(*this)) share->OnShareTextWithImage(text, fileName, *shareRect);
 }
 
 void Game::btnSaveImage() {
@@ -70,6 +79,7 @@ void Game::btnSaveImage() {
   shareCanvasGroup->setAlpha(0);
   Log::info("Game: save " + fileName + " under " + path);
   showShareAfterCapture();
+  if (Share* share = shareBeside(*this)) share->OnSaveImage(path, fileName);
 }
 
 void Game::showShareAfterCapture() {
