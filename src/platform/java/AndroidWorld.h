@@ -5,6 +5,7 @@
 
 #include "platform/java/Gallery.h"
 #include "platform/java/HostModel.h"
+#include "platform/java/AndroidHostConfig.h"
 #include "platform/java/HostRecords.h"
 
 namespace gb {

@@ -168,7 +168,7 @@ struct DesktopAndroidHost::Impl {
   }
 
   // A body's value as the caller asked for it; the declared type has already been checked.
-  Result toResult(HostValue v, const JType& type) {
+  JResult toResult(HostValue v, const JType& type) {
     switch (type.kind) {
       case JType::Kind::Void: return std::monostate{};
       case JType::Kind::Boolean: return std::get<bool>(v);
@@ -305,13 +305,13 @@ JObject DesktopAndroidHost::doNewObject(std::string_view className, const JArgs&
   });
 }
 
-JavaBridge::Result DesktopAndroidHost::doCall(JObject target, bool isStatic, std::string_view method,
+JResult DesktopAndroidHost::doCall(JObject target, bool isStatic, std::string_view method,
                                               const JType& result, const JArgs& args) {
   impl_->checkThread();
   std::string name(method);
   JavaCallRecord record{isStatic ? JavaCallRecord::Kind::StaticCall : JavaCallRecord::Kind::Call, {}, name,
                         typesOf(args), result.name(), {}, {}};
-  return impl_->recorded(std::move(record), [&](JavaCallRecord& r) -> Result {
+  return impl_->recorded(std::move(record), [&](JavaCallRecord& r) -> JResult {
     ObjectPtr self = impl_->resolve(target);
     if (!self) fail(Reason::BadReference, "call of " + name + " on a null reference");
     const HostClass* cls = nullptr;
@@ -342,11 +342,11 @@ JavaBridge::Result DesktopAndroidHost::doCall(JObject target, bool isStatic, std
   });
 }
 
-JavaBridge::Result DesktopAndroidHost::doGetStaticField(JObject cls, std::string_view field, const JType& type) {
+JResult DesktopAndroidHost::doGetStaticField(JObject cls, std::string_view field, const JType& type) {
   impl_->checkThread();
   std::string name(field);
   JavaCallRecord record{JavaCallRecord::Kind::StaticField, {}, name, {}, type.name(), {}, {}};
-  return impl_->recorded(std::move(record), [&](JavaCallRecord& r) -> Result {
+  return impl_->recorded(std::move(record), [&](JavaCallRecord& r) -> JResult {
     ObjectPtr self = impl_->resolve(cls);
     auto* classObject = dynamic_cast<ClassObject*>(self.get());
     if (!classObject) fail(Reason::BadArgument, "static field " + name + " read from something that is not a class");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/java/AndroidHostConfig.h"
 #include "platform/java/HostRecords.h"
 #include "platform/java/JavaBridge.h"
 
@@ -63,9 +64,9 @@ class DesktopAndroidHost final : public JavaBridge {
  protected:
   JObject doFindClass(std::string_view className) override;
   JObject doNewObject(std::string_view className, const JArgs& args) override;
-  Result doCall(JObject target, bool isStatic, std::string_view method, const JType& result,
+  JResult doCall(JObject target, bool isStatic, std::string_view method, const JType& result,
                 const JArgs& args) override;
-  Result doGetStaticField(JObject cls, std::string_view field, const JType& type) override;
+  JResult doGetStaticField(JObject cls, std::string_view field, const JType& type) override;
   JObject doNewGlobalRef(JObject object) override;
 
  private:

@@ -1,13 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/java/BitmapDecoder.h"
 
 namespace gb {
 
@@ -49,16 +46,6 @@ struct VibrationRecord {
   int64_t milliseconds = 0;      // OneShot
   std::vector<int64_t> pattern;  // Pattern: off, on, off, ... in milliseconds
   int32_t repeat = -1;           // Pattern: index to repeat from, -1 for once
-};
-
-// How the desktop host reaches the machine it runs on.
-struct AndroidHostConfig {
-  std::filesystem::path dataFolder;      // the app's data folder; plugin.properties is read there
-  std::filesystem::path picturesFolder;  // gallery entries go to its subfolder Glimmerbox
-  BitmapDecoder decoder;                 // empty: decodePngHeader
-  // Set by a window backend; headless they are empty and sharing is only recorded.
-  std::function<void(const std::string& text)> clipboard;
-  std::function<void(const std::filesystem::path& picture)> imageViewer;
 };
 
 }  // namespace gb

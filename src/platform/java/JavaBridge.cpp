@@ -79,7 +79,7 @@ std::string JType::name() const {
   return "void";
 }
 
-JavaBridge::Result JavaBridge::call(JObject target, bool isStatic, std::string_view method,
+JResult JavaBridge::call(JObject target, bool isStatic, std::string_view method,
                                     const JType& result, const JArgs& args) {
   if (result.kind == JType::Kind::Object && result.className.empty())
     throw Error("a call that returns an object must name the result class: " + std::string(method));
@@ -87,7 +87,7 @@ JavaBridge::Result JavaBridge::call(JObject target, bool isStatic, std::string_v
 }
 
 // Takes ownership of a returned reference before anything else can throw.
-LocalRef JavaBridge::adopt(const Result& result) {
+LocalRef JavaBridge::adopt(const JResult& result) {
   if (auto* object = std::get_if<JObject>(&result)) return LocalRef(*this, *object);
   throw Error("Java bridge: a call that should return an object returned none");
 }
@@ -100,8 +100,7 @@ LocalRef JavaBridge::newObject(std::string_view className, const JArgs& args) {
 
 namespace {
 template <typename T>
-T expect(const std::variant<std::monostate, bool, int32_t, std::optional<std::string>, JObject>& r,
-         std::string_view method) {
+T expect(const JResult& r, std::string_view method) {
   if (auto* v = std::get_if<T>(&r)) return *v;
   throw Error("Java bridge: " + std::string(method) + " returned a value of another kind");
 }

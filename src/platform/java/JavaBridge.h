@@ -93,6 +93,9 @@ struct JType {
   std::string name() const;  // "void", "boolean", "int", "java.lang.String" or the class
 };
 
+// A call's value on its way back: nothing, boolean, int, a String (nullopt: null) or a new reference.
+using JResult = std::variant<std::monostate, bool, int32_t, std::optional<std::string>, JObject>;
+
 // What a failed Java call says: why, and the member with its argument types in the message.
 class JavaError : public Error {
  public:
@@ -150,20 +153,18 @@ class JavaBridge {
   virtual void deleteRef(JObject object, RefKind kind) noexcept = 0;
 
  protected:
-  using Result = std::variant<std::monostate, bool, int32_t, std::optional<std::string>, JObject>;
-
   // The primitives an implementation provides. A JObject they return is a new reference that the
   // caller owns (local, except from doNewGlobalRef).
   virtual JObject doFindClass(std::string_view className) = 0;
   virtual JObject doNewObject(std::string_view className, const JArgs& args) = 0;
-  virtual Result doCall(JObject target, bool isStatic, std::string_view method, const JType& result,
+  virtual JResult doCall(JObject target, bool isStatic, std::string_view method, const JType& result,
                         const JArgs& args) = 0;
-  virtual Result doGetStaticField(JObject cls, std::string_view field, const JType& type) = 0;
+  virtual JResult doGetStaticField(JObject cls, std::string_view field, const JType& type) = 0;
   virtual JObject doNewGlobalRef(JObject object) = 0;
 
  private:
-  Result call(JObject target, bool isStatic, std::string_view method, const JType& result, const JArgs& args);
-  LocalRef adopt(const Result& result);
+  JResult call(JObject target, bool isStatic, std::string_view method, const JType& result, const JArgs& args);
+  LocalRef adopt(const JResult& result);
 };
 
 }  // namespace gb

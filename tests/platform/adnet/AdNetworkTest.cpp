@@ -123,6 +123,7 @@ TEST_F(AdNetworkTest, InterstitialLoadsShowsOnceAndTellsItsCloseOnTheWorker) {
   ad.show();  // not loaded: nothing
   EXPECT_FALSE(fullScreen());
   ad.onAdClosed().remove(closedId);
+  EXPECT_EQ(ad.onAdClosed().size(), 0u);
   EXPECT_EQ(network->counts().interstitialShows, 1);
   EXPECT_EQ(network->loads().size(), 1u);
   EXPECT_EQ(network->loads()[0].testDevices.size(), 2u);
