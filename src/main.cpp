@@ -5,6 +5,7 @@
 
 #include "platform/backend/App.h"
 #include "platform/runtime/Options.h"
+#include "share/Share.h"
 
 // Exit codes: 0 a normal end, 1 a failed script check, 2 a bad command line or scene, 3 no
 // display to open a window on.
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     std::printf("glimmerbox %s\n", GB_VERSION);
     return 0;
   }
+  gb::Share::setEditorRun(options.editorRun);
   try {
     gb::App app(options);
     return app.run();

@@ -8,6 +8,7 @@
 #include "platform/device/Log.h"
 #include "platform/rx/Timers.h"
 #include "platform/scene/Scene.h"
+#include "uifx/VUIAnimator.h"
 #include "share/Share.h"
 #include "support/NumberFormat.h"
 #include "support/VSound.h"
@@ -86,6 +87,22 @@ void Game::showShareAfterCapture() {
   shareShow_ = Timers::afterFrames(SHARE_HIDDEN_FRAMES, [this] {
     if (shareCanvasGroup) shareCanvasGroup->setAlpha(1);
   });
+}
+
+void Game::afterPanelSwitch(Panel& show) {
+  // Each test on its own: a panel is only ever one of the three.
+  if (&show == menuCanvasGroup.get()) {
+    VUIAnimator::SetDefault("start");
+    VUIAnimator::SetState("start", 1);
+  }
+  if (&show == chooseCanvasGroup.get()) {
+    VUIAnimator::SetDefault("choose");
+    VUIAnimator::SetState("choose", 1);
+  }
+  if (&show == gameCanvasGroup.get()) {
+    VUIAnimator::SetDefault("game");
+    VUIAnimator::SetState("game", 1);
+  }
 }
 
 }  // namespace gb

@@ -29,6 +29,7 @@ class Game : public ScreenFlow {
 
  protected:
   float hideFadeSeconds() const override { return HIDE_FADE_SECONDS; }
+  void afterPanelSwitch(Panel& show) override;  // the shown panel's elements snap and animate in
   void onCreate() override;
   void onDestroy() override;
 

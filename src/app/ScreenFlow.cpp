@@ -83,6 +83,7 @@ void ScreenFlow::changeScreen(Panel& show, Panel& hide, int32_t mode) {
     hide.node().setActive(false);
     show.node().setActive(true);
   }
+  afterPanelSwitch(show);
 }
 
 void ScreenFlow::btnMoreGames() { UrlOpener::open(urlMoreGames); }

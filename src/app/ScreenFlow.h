@@ -42,6 +42,8 @@ class ScreenFlow : public Component {
 
  protected:
   virtual float hideFadeSeconds() const = 0;
+  // The last step of a screen change, once the panels are switched; the twin does nothing here.
+  virtual void afterPanelSwitch(Panel& /*show*/) {}
   void wireModeButtons();  // clicks of btnChooseL[i] call btnChoose(i) for the component's life
   void onStart() override;
   void onUpdate() override;  // the back key

@@ -184,7 +184,9 @@ TEST_F(GameTest, ShareHidesTheSharePanelForTwoFrames) {
   EXPECT_TRUE(tapped());
   EXPECT_EQ(share().alpha, 0);
   EXPECT_TRUE(Log::contains("\"I found my psychological age! in the app Glimmerbox #\" as img_1500"));
-  frames(1);
+  // A press between frames belongs to the next one: that frame and the one whose end is
+  // captured are drawn without the panel, which is back in the frame after them.
+  frames(2);
   EXPECT_EQ(share().alpha, 0);
   frames(1);
   EXPECT_EQ(share().alpha, 1);
@@ -226,7 +228,7 @@ TEST_F(SaveNameTest, SaveImageHidesTheSharePanelAndNamesTheAppInTheDeviceLanguag
   EXPECT_TRUE(tapped());
   EXPECT_EQ(share().alpha, 0);
   EXPECT_TRUE(Log::contains("save img_2024-05-06 07_08_09.png under /Глиммербокс/"));
-  frames(2);
+  frames(3);  // the two drawn frames, then the one it comes back in
   EXPECT_EQ(share().alpha, 1);
   Language::setOverride("en");
   EXPECT_EQ(Game::savePathText(), "/Glimmerbox/");

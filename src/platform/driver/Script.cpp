@@ -37,6 +37,7 @@ constexpr Shape kShapes[] = {
     {"expect-log", 1, -1, "", "expect-log TEXT"},
     {"expect-store", 2, 2, "", "expect-store KEY VALUE|missing"},
     {"expect-playing", 2, 2, "", "expect-playing CLIP yes|no"},
+    {"expect-dump", 2, -1, "", "expect-dump PATH VALUE|none"},
     {"quit", 0, 0, "", "quit"},
 };
 
@@ -95,6 +96,8 @@ std::vector<ScriptCommand> parseScript(const std::string& text, const std::strin
       c.rest = after(line, 3);  // the value, verbatim (texts may hold blanks)
     } else if (c.name == "expect-toast" || c.name == "expect-log") {
       c.rest = after(line, 1);
+    } else if (c.name == "expect-dump") {
+      c.rest = after(line, 2);
     } else if (c.name == "mic") {
       const std::string& kind = c.args[0];
       bool ok = (kind == "silence" && n == 1) || (kind == "tone" && n == 2 && isNumber(c.args[1])) ||

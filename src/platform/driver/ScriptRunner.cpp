@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <fstream>
 
 #include "platform/device/Log.h"
 #include "platform/driver/Selector.h"
+#include "platform/driver/StateDump.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace gb {
@@ -15,6 +18,43 @@ namespace {
 struct Failure {
   std::string message;
 };
+
+// The value at a path into the dump ("intents[0].extras.android.intent.extra.TEXT" style keys
+// are matched greedily: the longest key that exists wins), as text; nothing when absent.
+std::optional<std::string> dumpAt(const Value& root, const std::string& path) {
+  const Value* v = &root;
+  size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '.') ++i;
+    if (path[i] == '[') {
+      size_t close = path.find(']', i);
+      if (close == std::string::npos || !v->isArray()) return std::nullopt;
+      size_t index = size_t(std::strtoul(path.c_str() + i + 1, nullptr, 10));
+      if (index >= v->asArray().size()) return std::nullopt;
+      v = &v->asArray()[index];
+      i = close + 1;
+      continue;
+    }
+    if (!v->isObject()) return std::nullopt;
+    const Value* next = nullptr;
+    size_t nextAt = i;
+    for (size_t end = path.size(); end > i; --end) {
+      if (end < path.size() && path[end] != '.' && path[end] != '[') continue;
+      if ((next = v->find(path.substr(i, end - i)))) {
+        nextAt = end;
+        break;
+      }
+    }
+    if (!next) return std::nullopt;
+    v = next;
+    i = nextAt;
+  }
+  if (v->isNull()) return "null";
+  if (v->isBool()) return std::string(v->asBool() ? "true" : "false");
+  if (v->isNumber()) return formatNumber(v->asNumber());
+  if (v->isString()) return v->asString();
+  return toJson(*v);
+}
 
 bool number(const std::string& s, double& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -82,6 +122,10 @@ class Runner {
       bool playing = host_.isPlaying(a[0]);
       check(playing == (a[1] == "yes"), a[0] + (a[1] == "yes" ? " playing" : " not playing"),
             playing ? "playing" : "not playing");
+    } else if (n == "expect-dump") {
+      auto actual = dumpAt(host_.dump(), a[0]);
+      if (c.rest == "none") check(!actual, a[0] + " absent", actual ? *actual : "absent");
+      else check(actual && valuesMatch(c.rest, *actual), a[0] + " = " + c.rest, actual ? *actual : "absent");
     } else if (n == "quit") {
       quit_ = true;
     }

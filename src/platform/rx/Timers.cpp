@@ -40,7 +40,7 @@ class TimerService : public SubscriptionSource {
   void step() {
     stepping_ = true;
     double now[2] = {Time::time(), Time::realTime()};
-    double frame = double(Time::frameCount());
+    double frame = double(FrameEvents::framesDrawn());
     for (size_t i = 0; i < timers_.size(); ++i) {
       // Several ticks may be due after a long frame; each fires once in order.
       for (int guard = 0; guard < 1000 && timers_[i].id != 0; ++guard) {
@@ -113,7 +113,8 @@ Subscription Timers::tickSeries(double period, int count, std::function<void()> 
 }
 
 Subscription Timers::afterFrames(int frames, std::function<void()> fn) {
-  return addTimer({0, TimeKind::Scaled, true, double(Time::frameCount() + std::max(frames, 0)), 0, 1, std::move(fn)});
+  return addTimer(
+      {0, TimeKind::Scaled, true, double(FrameEvents::framesDrawn() + std::max(frames, 0)), 0, 1, std::move(fn)});
 }
 
 void Timers::step() { service()->step(); }
@@ -125,6 +126,16 @@ EventStream<Unit>& FrameEvents::endOfFrame() {
   return s;
 }
 
-void FrameEvents::emitEndOfFrame() { static_cast<Subject<Unit>&>(endOfFrame()).emit(Unit{}); }
+namespace {
+uint64_t gFramesDrawn = 0;
+}  // namespace
+
+void FrameEvents::emitEndOfFrame() {
+  ++gFramesDrawn;
+  static_cast<Subject<Unit>&>(endOfFrame()).emit(Unit{});
+}
+
+uint64_t FrameEvents::framesDrawn() { return gFramesDrawn; }
+void FrameEvents::reset() { gFramesDrawn = 0; }
 
 }  // namespace gb

@@ -19,7 +19,8 @@ class Timers {
   // A tick at once (inside this call), then every `period`, `count` ticks in all.
   static Subscription tickSeries(double period, int count, std::function<void()> fn,
                                  TimeKind kind = TimeKind::Scaled);
-  // Once, after `frames` more frames have run their time phase.
+  // Once `frames` more frames have been drawn completely: in the time phase of the frame after
+  // the last of them, so that what those frames drew (and read back) is done.
   static Subscription afterFrames(int frames, std::function<void()> fn);
 
   static void step();      // frame loop: after the clocks advanced
@@ -32,6 +33,8 @@ class FrameEvents {
  public:
   static EventStream<Unit>& endOfFrame();
   static void emitEndOfFrame();  // frame loop only
+  static uint64_t framesDrawn();  // end-of-frame moments so far
+  static void reset();
 };
 
 }  // namespace gb

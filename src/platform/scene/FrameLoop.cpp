@@ -49,6 +49,7 @@ void FrameLoop::frame(double realSeconds) {
 void resetFrameworkServices() {
   Routines::clear();
   Timers::clear();
+  FrameEvents::reset();
   Tweens::clear();
   MainLoopQueue::clear();
   BackKey::reset();

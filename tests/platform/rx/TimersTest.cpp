@@ -62,13 +62,17 @@ TEST_F(TimersTest, TickSeriesFiresAtOnceThenEveryPeriodForItsCount) {
   EXPECT_EQ(Timers::count(), 0u);
 }
 
-TEST_F(TimersTest, FrameTimerCountsFrames) {
+TEST_F(TimersTest, FrameTimerFiresAfterItsFramesWereDrawn) {
+  // Made during frame 1: frames 1 and 2 are drawn (and read back) before it fires in frame 3.
   uint64_t firedIn = 0;
-  auto sub = Timers::afterFrames(2, [&] { firedIn = Time::frameCount(); });
-  frames(1);
+  Subscription sub;
+  loop->onInput = [&] {
+    if (Time::frameCount() == 0) sub = Timers::afterFrames(2, [&] { firedIn = Time::frameCount(); });
+  };
+  frames(2);
   EXPECT_EQ(firedIn, 0u);
   frames(1);
-  EXPECT_EQ(firedIn, 2u);
+  EXPECT_EQ(firedIn, 3u);
 }
 
 TEST_F(TimersTest, HandlerMayCancelItselfAndStartAnother) {
