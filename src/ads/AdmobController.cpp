@@ -1,0 +1,197 @@
+#include "ads/AdmobController.h"
+
+#include <atomic>
+#include <exception>
+
+#include "platform/device/Log.h"
+#include "platform/rx/MainLoopQueue.h"
+#include "platform/scene/Scene.h"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(AdmobController, Component) {
+  t.field("bannerId", &AdmobController::bannerId)
+      .field("interId", &AdmobController::interId)
+      .field("rewardId", &AdmobController::rewardId)
+      .field("timeoutAds", &AdmobController::timeoutAds)
+      .field("testDevice", &AdmobController::testDevice)
+      .field("timeout", &AdmobController::timeout);
+}
+
+Ref<AdmobController> AdmobController::instance;
+
+namespace {
+const bool registered = (Scene::addStaticReset([] { AdmobController::instance.reset(); }), true);
+
+bool isTestDeviceHash(const std::string& s) {
+  if (s.size() != 32) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+}  // namespace
+
+void AdmobController::onCreate() {
+  if (instance && instance.get() != this) {
+    Log::info("AdmobController on " + node().path() + ": " + instance->node().path() +
+              " is in charge already; removing this one");
+    node().setActive(false);  // it never starts; the node goes at the end of the frame
+    node().scene()->destroy(&node());
+    return;
+  }
+  instance.reset(this);
+}
+
+void AdmobController::onStart() {
+  if (!isTestDeviceHash(testDevice))
+    Log::error("AdmobController: testDevice \"" + testDevice + "\" is not 32 upper-case hexadecimal digits");
+  RequestBanner();
+  RequestInterstitial();
+  rewardBasedVideo = RewardedVideoAd::instance();
+  std::shared_ptr<RewardSlot> slot = slot_;
+  // Both handlers run on the SDK's thread: they only record, under the slot's lock. The recorded
+  // action calls `callback` later, on the main loop.
+  rewardedHandler_ = rewardBasedVideo->onAdRewarded().add([this, slot](const Reward&) {
+    std::lock_guard lock(slot->mutex);
+    slot->rewardEvent = [this] { deliver(callback, ShowResult::Finished); };
+  });
+  closedHandler_ = rewardBasedVideo->onAdClosed().add([this, slot] {
+    std::lock_guard lock(slot->mutex);
+    if (slot->rewardEvent) return;  // a reward recorded first stays
+    slot->rewardEvent = [this] { deliver(callback, ShowResult::Skipped); };
+  });
+  RequestRewardBasedVideo();
+}
+
+void AdmobController::onDestroy() {
+  if (instance.get() != this) return;
+  if (rewardBasedVideo) {
+    rewardBasedVideo->onAdRewarded().remove(rewardedHandler_);
+    rewardBasedVideo->onAdClosed().remove(closedHandler_);
+  }
+  if (bannerView) bannerView->destroy();
+  if (interstitial) interstitial->destroy();
+  instance.reset();
+}
+
+AdRequest AdmobController::adRequest() const {
+  return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceEmulator).addTestDevice(testDevice).build();
+}
+
+void AdmobController::RequestBanner() {
+  bannerView.emplace(bannerId, AdSize::SmartBanner, AdPosition::Bottom);
+  bannerView->loadAd(adRequest());
+}
+
+void AdmobController::RequestInterstitial() {
+  interstitial.emplace(interId);
+  interstitial->loadAd(adRequest());
+}
+
+void AdmobController::RequestRewardBasedVideo() { video().loadAd(adRequest(), rewardId); }
+
+RewardedVideoAd& AdmobController::video() {
+  if (!rewardBasedVideo) throw Error("AdmobController: no rewarded video, the ad network was not running at start-up");
+  return *rewardBasedVideo;
+}
+
+void AdmobController::SceneLoading() {
+  AdmobController* self = instance.get();
+  if (!self || !self->timeout) return;
+  self->Show();
+}
+
+void AdmobController::Show() {
+  if (!interstitial || !interstitial->isLoaded()) return;
+  // The Android SDK would create the next interstitial right here, on its own thread, while the
+  // main loop reads `interstitial` at screen changes: a data race. The request goes to the main
+  // loop instead; only the handler's own removal happens on the SDK's thread.
+  SdkEvent<>& closed = interstitial->onAdClosed();
+  auto id = std::make_shared<std::atomic<uint64_t>>(0);
+  Ref<AdmobController> self(this);
+  id->store(closed.add([&closed, id, self] {
+    closed.remove(id->load());
+    MainLoopQueue::post([self] {
+      if (self) self->RequestInterstitial();
+    });
+  }));
+  interstitial->show();
+  Routines::start(TimeoutRoutine(), this);
+}
+
+void AdmobController::Show(double time) {
+  if (time > 0) Routines::start(WaitAndShowAd(time), this);
+  else Show();
+}
+
+Routine AdmobController::WaitAndShowAd(double time) {
+  co_await WaitRealSeconds{time};
+  Show();
+}
+
+Routine AdmobController::TimeoutRoutine() {
+  timeout = false;
+  co_await WaitRealSeconds{timeoutAds};
+  timeout = true;
+}
+
+bool AdmobController::isRewardLoaded() {
+  AdmobController* self = instance.get();
+  return self && self->rewardBasedVideo && self->rewardBasedVideo->isLoaded();
+}
+
+void AdmobController::ShowReward(Callback callback) {
+  if (!instance) throw Error("AdmobController: no ad controller to show a rewarded video");
+  instance->ShowRewardInternal(std::move(callback));
+}
+
+void AdmobController::ShowRewardInternal(Callback cb) {
+  {
+    std::lock_guard lock(slot_->mutex);
+    slot_->rewardEvent = nullptr;
+  }
+  Routines::start(DispatchRewardEvent(), this);
+  if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
+    callback = std::move(cb);
+    rewardBasedVideo->show();
+    return;
+  }
+  std::lock_guard lock(slot_->mutex);
+  slot_->rewardEvent = [this, cb = std::move(cb)] { deliver(cb, ShowResult::Failed); };
+}
+
+void AdmobController::deliver(const Callback& to, ShowResult result) {
+  Log::info(std::string("AdmobController: rewarded video ") + showResultName(result));
+  if (to) to(result);
+}
+
+Routine AdmobController::DispatchRewardEvent() {
+  for (;;) {
+    std::function<void()> event;
+    {
+      std::lock_guard lock(slot_->mutex);
+      event = slot_->rewardEvent;  // stays recorded until the next ShowReward
+    }
+    if (event) {
+      try {
+        event();
+      } catch (const std::exception& e) {
+        Log::error(std::string("AdmobController: the rewarded video's requester failed: ") + e.what());
+      }
+      RequestRewardBasedVideo();
+      co_return;
+    }
+    co_await WaitEndOfFrame{};
+  }
+}
+
+void AdmobController::DisableAds() {
+  AdmobController* self = instance.get();
+  if (!self) return;
+  if (self->bannerView) self->bannerView->destroy();
+  if (self->interstitial) self->interstitial->destroy();
+  self->bannerView.reset();
+  self->interstitial.reset();
+}
+
+}  // namespace gb

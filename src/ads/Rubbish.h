@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "platform/rx/ObservableValue.h"
+#include "platform/scene/Reflect.h"
+#include "platform/ui/Button.h"
+
+namespace gb {
+
+// An item that starts locked under its "lock" overlay and opens for good once the user has
+// watched a rewarded video: a press opens the reward offer (type 3), its success stores 1 under
+// prefsName and hides the overlay. Only a stored 1 counts as open. While enabled, the overlay is
+// kept last among its siblings, so buttons added next to it later are drawn below it.
+class Rubbish : public Component {
+  GB_COMPONENT(Rubbish)
+ public:
+  static constexpr const char* kLockName = "lock";
+
+  void Show(bool b);  // stores 1 or 0 under prefsName; the overlay is active exactly when locked
+  void btnPress();    // every press opens the offer, also for an open item
+
+  Ref<Button> btn;     // the button on the own node when not configured
+  Ref<Node> lockObj;   // the first "lock" in btn's subtree when not configured
+  BoolValue isOpen;
+  std::string prefsName;  // the item's key in the key-value store
+
+ protected:
+  void onEnable() override;
+  void onUpdate() override;  // the sibling watch
+
+ private:
+  size_t watchedCount_ = 0;  // children of the parent at the last look
+  bool watched_ = false;     // looked since the enable
+};
+
+}  // namespace gb
