@@ -17,7 +17,8 @@ std::shared_ptr<AdNetworkCore> AdNetworkCore::running() {
   return network->core();
 }
 
-void AdNetworkCore::startLoad(AdFormat format, const std::shared_ptr<AdUnitState>& unit, const AdRequest& request) {
+void AdNetworkCore::startLoad(AdFormat format, const std::shared_ptr<AdUnitState>& unit,
+                              const AdRequest& request) {
   uint64_t generation;
   {
     std::lock_guard lock(mutex);

@@ -4,7 +4,8 @@
 
 namespace gb {
 
-BannerView::BannerView(std::string unitId, AdSize, AdPosition position) : state_(std::make_shared<BannerState>()) {
+BannerView::BannerView(std::string unitId, AdSize, AdPosition position)
+    : state_(std::make_shared<BannerState>()) {
   state_->core = AdNetworkCore::running();
   state_->unitId = std::move(unitId);
   state_->position = position;
@@ -12,7 +13,9 @@ BannerView::BannerView(std::string unitId, AdSize, AdPosition position) : state_
   state_->core->banners.push_back(state_);
 }
 
-void BannerView::loadAd(const AdRequest& request) { state_->core->startLoad(AdFormat::Banner, state_, request); }
+void BannerView::loadAd(const AdRequest& request) {
+  state_->core->startLoad(AdFormat::Banner, state_, request);
+}
 
 bool BannerView::isLoaded() const {
   std::lock_guard lock(state_->core->mutex);

@@ -77,8 +77,10 @@ void SdkWorker::run() {
         continue;
       }
       double wait = tasks_.front().due - clock_.now();
-      if (wait > 0) wake_.wait_for(lock, std::chrono::duration<double>(wait));
-      else runFirst(lock);
+      if (wait > 0)
+        wake_.wait_for(lock, std::chrono::duration<double>(wait));
+      else
+        runFirst(lock);
       continue;
     }
     if (completed_ == requested_) {

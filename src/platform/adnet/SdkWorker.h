@@ -57,9 +57,9 @@ class SdkWorker {
   std::condition_variable wake_;  // the worker waits on it, advanceTo callers too
   std::vector<Task> tasks_;       // a heap, earliest first
   uint64_t nextOrder_ = 0;
-  double target_ = 0;             // Virtual: tasks due by this may run
-  uint64_t requested_ = 0;        // Virtual: advanceTo rounds asked for
-  uint64_t completed_ = 0;        // Virtual: rounds the worker finished
+  double target_ = 0;       // Virtual: tasks due by this may run
+  uint64_t requested_ = 0;  // Virtual: advanceTo rounds asked for
+  uint64_t completed_ = 0;  // Virtual: rounds the worker finished
   bool stopping_ = false;
   std::thread thread_;  // last: it starts once everything above is ready
 };

@@ -16,7 +16,9 @@ const SdkClock& requireClock(const AdSimulation& s) {
 }  // namespace
 
 VideoAdNetwork::VideoAdNetwork(AdSimulation simulation, std::vector<std::string> placements)
-    : simulation_(simulation), fill_(simulation.fill), worker_(requireClock(simulation), simulation.timing),
+    : simulation_(simulation),
+      fill_(simulation.fill),
+      worker_(requireClock(simulation), simulation.timing),
       screen_(worker_) {
   VideoAdNetwork* none = nullptr;
   if (!gRunning.compare_exchange_strong(none, this)) {
@@ -74,7 +76,8 @@ void VideoAdNetwork::show(const std::string& placement, VideoShowOptions options
   FullScreenAd::Show video{AdOverlayKind::SecondVideo, "Test video", simulation_.videoLength, nullptr,
                            [this, placement, callback = options.resultCallback](bool rewarded) {
                              load(placement);
-                             if (callback) callback(rewarded ? VideoShowResult::Finished : VideoShowResult::Skipped);
+                             if (callback)
+                               callback(rewarded ? VideoShowResult::Finished : VideoShowResult::Skipped);
                            }};
   if (!screen_.present(std::move(video))) {
     lock.unlock();

@@ -59,7 +59,7 @@ class VideoAdNetwork {
 
   AdSimulation simulation_;
   std::atomic<AdFill> fill_;
-  SdkWorker worker_;  // stopped first thing in the destructor, before what its tasks use
+  SdkWorker worker_;          // stopped first thing in the destructor, before what its tasks use
   mutable std::mutex mutex_;  // placements_ and shows_
   std::map<std::string, Placement> placements_;
   int shows_ = 0;

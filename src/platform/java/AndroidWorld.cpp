@@ -62,6 +62,20 @@ std::string valueText(const HostValue& v) {
 
 HostValue stringValue(std::string s) { return std::optional<std::string>(std::move(s)); }
 
+using Body = std::function<HostValue(HostCall&)>;
+
+HostMethod method(const char* name, std::vector<std::string> params, const char* returns, Body body) {
+  return {name, false, std::move(params), returns, std::move(body)};
+}
+
+HostMethod staticMethod(const char* name, std::vector<std::string> params, const char* returns, Body body) {
+  return {name, true, std::move(params), returns, std::move(body)};
+}
+
+HostMethod constructor(std::vector<std::string> params, Body body) {
+  return {"<init>", false, std::move(params), "void", std::move(body)};
+}
+
 HostField constant(const char* name, const char* value) {
   return {name, kString, [value] { return stringValue(value); }};
 }
@@ -69,10 +83,14 @@ HostField constant(const char* name, const char* value) {
 // setAction, setType, putExtra: change the intent and return it.
 HostMethod intentSetter(const char* name, std::vector<std::string> params,
                         std::function<void(IntentObject&, HostCall&)> change) {
-  return {name, false, std::move(params), kIntent, [change](HostCall& call) -> HostValue {
-            change(static_cast<IntentObject&>(*call.self), call);
-            return call.self;
-          }};
+  return method(name, std::move(params), kIntent, [change](HostCall& call) -> HostValue {
+    change(static_cast<IntentObject&>(*call.self), call);
+    return call.self;
+  });
+}
+
+void putExtra(IntentObject& intent, HostCall& call) {
+  intent.extras[textArg(call.args[0]).value_or("null")] = call.args[1];
 }
 
 }  // namespace
@@ -106,11 +124,7 @@ void AndroidWorld::clearRecords() {
 }
 
 std::vector<HostClass> AndroidWorld::classes() {
-  auto recordVibration = [this](VibrationRecord r) {
-    vibrations_.push_back(std::move(r));
-    return HostValue{};
-  };
-  return {
+  std::vector<HostClass> all = {
       {"java.lang.CharSequence", {}, {}, {}},
       {kString, {"java.lang.CharSequence"}, {}, {}},
       {"java.lang.Class", {}, {}, {}},
@@ -118,94 +132,126 @@ std::vector<HostClass> AndroidWorld::classes() {
       {"android.content.Context", {}, {}, {}},
       {"android.content.ContentResolver", {}, {}, {}},
       {"android.graphics.Bitmap", {"android.os.Parcelable"}, {}, {}},
-      {kIntent,
-       {"android.os.Parcelable"},
-       {
-           {"<init>", false, {}, "void", [this](HostCall&) -> HostValue { return number_(std::make_shared<IntentObject>()); }},
-           intentSetter("setAction", {kString}, [](IntentObject& i, HostCall& c) { i.action = textArg(c.args[0]); }),
-           intentSetter("setType", {kString}, [](IntentObject& i, HostCall& c) { i.type = textArg(c.args[0]); }),
-           intentSetter("putExtra", {kString, kString},
-                        [](IntentObject& i, HostCall& c) { i.extras[textArg(c.args[0]).value_or("null")] = c.args[1]; }),
-           intentSetter("putExtra", {kString, "android.os.Parcelable"},
-                        [](IntentObject& i, HostCall& c) { i.extras[textArg(c.args[0]).value_or("null")] = c.args[1]; }),
-           {"createChooser", true, {kIntent, "java.lang.CharSequence"}, kIntent,
-            [this](HostCall& c) -> HostValue {
-              auto chooser = std::make_shared<IntentObject>();
-              chooser->action = kActionChooser;
-              chooser->chooserTarget = std::dynamic_pointer_cast<IntentObject>(objectArg(c.args[0]));
-              chooser->chooserTitle = textArg(c.args[1]);
-              return number_(chooser);
-            }},
-       },
-       {constant("ACTION_SEND", kActionSend), constant("EXTRA_TEXT", kExtraText),
-        constant("EXTRA_STREAM", kExtraStream)}},
-      {"android.net.Uri",
-       {"android.os.Parcelable"},
-       {{"fromFile", true, {"java.io.File"}, "android.net.Uri",
-         [this](HostCall& c) -> HostValue {
-           auto file = requiredObject<FileObject>(c.args[0]);
-           return number_(std::make_shared<UriObject>(fileUriOf(file->path)));
-         }}},
-       {}},
-      {"java.io.File",
-       {},
-       {{"<init>", false, {kString}, "void",
-         [this](HostCall& c) -> HostValue {
-           return number_(std::make_shared<FileObject>(javaAbsolutePath(requiredText(c.args[0]))));
-         }},
-        {"exists", false, {}, "boolean",
-         [](HostCall& c) -> HostValue {
-           std::error_code ec;
-           return std::filesystem::exists(static_cast<FileObject&>(*c.self).path, ec);
-         }}},
-       {}},
-      {"android.app.Activity",
-       {"android.content.Context"},
-       {{"startActivity", false, {kIntent}, "void", [this](HostCall& c) { return startActivity(c); }},
-        {"getContentResolver", false, {}, "android.content.ContentResolver",
-         [this](HostCall&) -> HostValue { return resolver_; }},
-        {"getSystemService", false, {kString}, "java.lang.Object",
-         [this](HostCall& c) -> HostValue {
-           return requiredText(c.args[0]) == "vibrator" ? vibrator_ : ObjectPtr{};
-         }}},
-       {}},
-      {kPlayerClass, {}, {}, {{"currentActivity", "android.app.Activity", [this] { return HostValue{activity_}; }}}},
-      {"android.os.Vibrator",
-       {},
-       {{"vibrate", false, {"long"}, "void",
-         [recordVibration](HostCall& c) {
-           int64_t ms = std::get<int64_t>(c.args[0]);
-           if (ms <= 0) throw JavaThrow{"java.lang.IllegalArgumentException", "a vibration must last longer than 0 ms"};
-           return recordVibration({VibrationRecord::Kind::OneShot, ms, {}, -1});
-         }},
-        {"vibrate", false, {"long[]", "int"}, "void",
-         [recordVibration](HostCall& c) {
-           const auto& pattern = longsArg(c.args[0]);
-           int32_t repeat = std::get<int32_t>(c.args[1]);
-           if (repeat < -1 || repeat >= int64_t(pattern.size()))
-             throw JavaThrow{"java.lang.ArrayIndexOutOfBoundsException", "repeat index " + std::to_string(repeat)};
-           for (int64_t t : pattern)
-             if (t < 0) throw JavaThrow{"java.lang.IllegalArgumentException", "negative timing in the pattern"};
-           return recordVibration({VibrationRecord::Kind::Pattern, 0, pattern, repeat});
-         }},
-        {"cancel", false, {}, "void",
-         [recordVibration](HostCall&) { return recordVibration({VibrationRecord::Kind::Cancel, 0, {}, -1}); }}},
-       {}},
-      {"android.graphics.BitmapFactory",
-       {},
-       {{"decodeByteArray", true, {"byte[]", "int", "int"}, "android.graphics.Bitmap",
-         [this](HostCall& c) { return decodeByteArray(c); }}},
-       {}},
+      intentClass(),
+      activityClass(),
+      vibratorClass(),
+  };
+  all.push_back({"android.net.Uri",
+                 {"android.os.Parcelable"},
+                 {staticMethod("fromFile", {"java.io.File"}, "android.net.Uri",
+                               [this](HostCall& c) -> HostValue {
+                                 auto file = requiredObject<FileObject>(c.args[0]);
+                                 return number_(std::make_shared<UriObject>(fileUriOf(file->path)));
+                               })},
+                 {}});
+  all.push_back({"java.io.File",
+                 {},
+                 {constructor({kString},
+                              [this](HostCall& c) -> HostValue {
+                                std::string path = javaAbsolutePath(requiredText(c.args[0]));
+                                return number_(std::make_shared<FileObject>(path));
+                              }),
+                  method("exists", {}, "boolean",
+                         [](HostCall& c) -> HostValue {
+                           std::error_code ec;
+                           return std::filesystem::exists(static_cast<FileObject&>(*c.self).path, ec);
+                         })},
+                 {}});
+  all.push_back({"android.graphics.BitmapFactory",
+                 {},
+                 {staticMethod("decodeByteArray", {"byte[]", "int", "int"}, "android.graphics.Bitmap",
+                               [this](HostCall& c) { return decodeByteArray(c); })},
+                 {}});
+  all.push_back(
       {"android.provider.MediaStore$Images$Media",
        {},
-       {{"insertImage", true, {"android.content.ContentResolver", "android.graphics.Bitmap", kString, kString}, kString,
-         [this](HostCall& c) { return insertImage(c); }}},
-       {}},
-      {"com.qz.mylibrary.Clazz",
-       {},
-       {{"getVar", true, {"android.app.Activity", kString}, kString, [this](HostCall& c) { return getVar(c); }}},
-       {}},
+       {staticMethod("insertImage",
+                     {"android.content.ContentResolver", "android.graphics.Bitmap", kString, kString},
+                     kString, [this](HostCall& c) { return insertImage(c); })},
+       {}});
+  all.push_back({"com.qz.mylibrary.Clazz",
+                 {},
+                 {staticMethod("getVar", {"android.app.Activity", kString}, kString,
+                               [this](HostCall& c) { return getVar(c); })},
+                 {}});
+  HostField activity{"currentActivity", "android.app.Activity", [this] { return HostValue{activity_}; }};
+  all.push_back({kPlayerClass, {}, {}, {activity}});
+  return all;
+}
+
+HostClass AndroidWorld::intentClass() {
+  return {kIntent,
+          {"android.os.Parcelable"},
+          {
+              constructor(
+                  {}, [this](HostCall&) -> HostValue { return number_(std::make_shared<IntentObject>()); }),
+              intentSetter("setAction", {kString},
+                           [](IntentObject& i, HostCall& c) { i.action = textArg(c.args[0]); }),
+              intentSetter("setType", {kString},
+                           [](IntentObject& i, HostCall& c) { i.type = textArg(c.args[0]); }),
+              intentSetter("putExtra", {kString, kString}, putExtra),
+              intentSetter("putExtra", {kString, "android.os.Parcelable"}, putExtra),
+              staticMethod("createChooser", {kIntent, "java.lang.CharSequence"}, kIntent,
+                           [this](HostCall& c) -> HostValue {
+                             auto chooser = std::make_shared<IntentObject>();
+                             chooser->action = kActionChooser;
+                             chooser->chooserTarget =
+                                 std::dynamic_pointer_cast<IntentObject>(objectArg(c.args[0]));
+                             chooser->chooserTitle = textArg(c.args[1]);
+                             return number_(chooser);
+                           }),
+          },
+          {constant("ACTION_SEND", kActionSend), constant("EXTRA_TEXT", kExtraText),
+           constant("EXTRA_STREAM", kExtraStream)}};
+}
+
+HostClass AndroidWorld::activityClass() {
+  return {"android.app.Activity",
+          {"android.content.Context"},
+          {method("startActivity", {kIntent}, "void", [this](HostCall& c) { return startActivity(c); }),
+           method("getContentResolver", {}, "android.content.ContentResolver",
+                  [this](HostCall&) -> HostValue { return resolver_; }),
+           method("getSystemService", {kString}, "java.lang.Object",
+                  [this](HostCall& c) -> HostValue {
+                    return requiredText(c.args[0]) == "vibrator" ? vibrator_ : ObjectPtr{};
+                  })},
+          {}};
+}
+
+// As on Android there is no vibrate(): a vibration always says how long it lasts.
+HostClass AndroidWorld::vibratorClass() {
+  auto record = [this](VibrationRecord r) {
+    vibrations_.push_back(std::move(r));
+    return HostValue{};
   };
+  return {
+      "android.os.Vibrator",
+      {},
+      {method("vibrate", {"long"}, "void",
+              [record](HostCall& c) {
+                int64_t ms = std::get<int64_t>(c.args[0]);
+                if (ms <= 0)
+                  throw JavaThrow{"java.lang.IllegalArgumentException",
+                                  "a vibration must last longer than 0 ms"};
+                return record({VibrationRecord::Kind::OneShot, ms, {}, -1});
+              }),
+       method("vibrate", {"long[]", "int"}, "void",
+              [record](HostCall& c) {
+                const auto& pattern = longsArg(c.args[0]);
+                int32_t repeat = std::get<int32_t>(c.args[1]);
+                if (repeat < -1 || repeat >= int64_t(pattern.size()))
+                  throw JavaThrow{"java.lang.ArrayIndexOutOfBoundsException",
+                                  "repeat index " + std::to_string(repeat)};
+                for (int64_t t : pattern)
+                  if (t < 0)
+                    throw JavaThrow{"java.lang.IllegalArgumentException", "negative timing in the pattern"};
+                return record({VibrationRecord::Kind::Pattern, 0, pattern, repeat});
+              }),
+       method("cancel", {}, "void",
+              [record](HostCall&) {
+                return record({VibrationRecord::Kind::Cancel, 0, {}, -1});
+              })},
+      {}};
 }
 
 HostValue AndroidWorld::startActivity(HostCall& call) {
@@ -236,8 +282,10 @@ void AndroidWorld::deliver(const SentIntent& sent) {
     if (stream == sent.extras.end() || !config_.imageViewer || sent.type.rfind("image/", 0) != 0) return;
     auto path = pathOfFileUri(stream->second);
     std::error_code ec;
-    if (path && std::filesystem::exists(*path, ec)) config_.imageViewer(*path);
-    else Log::error("share: the attached picture " + stream->second + " cannot be opened");
+    if (path && std::filesystem::exists(*path, ec))
+      config_.imageViewer(*path);
+    else
+      Log::error("share: the attached picture " + stream->second + " cannot be opened");
   } catch (const std::exception& e) {
     Log::error(std::string("share: handing the shared content to the desktop failed: ") + e.what());
   }

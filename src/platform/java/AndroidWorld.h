@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/java/AndroidHostConfig.h"
 #include "platform/java/Gallery.h"
 #include "platform/java/HostModel.h"
-#include "platform/java/AndroidHostConfig.h"
 #include "platform/java/HostRecords.h"
 
 namespace gb {
@@ -32,6 +32,9 @@ class AndroidWorld {
   void clearRecords();
 
  private:
+  HostClass intentClass();
+  HostClass activityClass();
+  HostClass vibratorClass();
   HostValue startActivity(HostCall& call);
   HostValue insertImage(HostCall& call);
   HostValue decodeByteArray(HostCall& call);

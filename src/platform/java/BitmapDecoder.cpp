@@ -28,12 +28,16 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
 
 bool validDepth(uint8_t colourType, uint8_t depth) {
   switch (colourType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 0:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case 2:
     case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
+    case 6:
+      return depth == 8 || depth == 16;
+    default:
+      return false;
   }
 }
 
@@ -52,7 +56,8 @@ std::optional<DecodedBitmap> decodePngHeader(std::span<const uint8_t> bytes) {
   uint32_t height = readBigEndian(bytes, 20);
   uint8_t depth = bytes[24], colourType = bytes[25];
   if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return std::nullopt;
-  if (!validDepth(colourType, depth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1) return std::nullopt;
+  if (!validDepth(colourType, depth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1)
+    return std::nullopt;
   DecodedBitmap bitmap;
   bitmap.width = int32_t(width);
   bitmap.height = int32_t(height);

@@ -14,7 +14,9 @@ namespace {
 
 using Reason = JavaError::Reason;
 
-[[noreturn]] void fail(Reason reason, const std::string& message) { throw JavaError(reason, "Java: " + message); }
+[[noreturn]] void fail(Reason reason, const std::string& message) {
+  throw JavaError(reason, "Java: " + message);
+}
 
 struct ClassObject : HostObject {
   explicit ClassObject(const HostClass& c) : HostObject("java.lang.Class"), cls(&c) {}
@@ -33,7 +35,8 @@ std::string joined(const std::vector<std::string>& types) {
   return s;
 }
 
-std::string memberText(const std::string& cls, const std::string& member, const std::vector<std::string>& types) {
+std::string memberText(const std::string& cls, const std::string& member,
+                       const std::vector<std::string>& types) {
   if (member == "<init>") return "constructor " + cls + "(" + joined(types) + ")";
   return cls + "." + member + "(" + joined(types) + ")";
 }
@@ -86,7 +89,8 @@ struct DesktopAndroidHost::Impl {
   ObjectPtr resolve(JObject ref) const {
     if (ref.isNull()) return nullptr;
     auto it = refs.find(ref.id);
-    if (it == refs.end()) fail(Reason::BadReference, "reference " + std::to_string(ref.id) + " was deleted or never made here");
+    if (it == refs.end())
+      fail(Reason::BadReference, "reference " + std::to_string(ref.id) + " was deleted or never made here");
     return it->second.object;
   }
 
@@ -104,8 +108,8 @@ struct DesktopAndroidHost::Impl {
 
   // Searches the class, then its supertypes, as GetMethodID does. `sameName` collects the
   // overloads seen, for the error message.
-  Found findMethod(const HostClass& cls, std::string_view name, bool isStatic, const std::vector<std::string>& types,
-                   std::vector<std::string>& sameName) const {
+  Found findMethod(const HostClass& cls, std::string_view name, bool isStatic,
+                   const std::vector<std::string>& types, std::vector<std::string>& sameName) const {
     for (auto& m : cls.methods) {
       if (m.name != name || m.isStatic != isStatic) continue;
       if (m.params == types) return {&m, &cls};
@@ -128,32 +132,36 @@ struct DesktopAndroidHost::Impl {
   }
 
   bool refused(const std::string& cls, std::string_view member) const {
-    return std::any_of(refusals.begin(), refusals.end(), [&](auto& r) {
-      return r.first == cls && (r.second.empty() || r.second == member);
-    });
+    return std::any_of(refusals.begin(), refusals.end(),
+                       [&](auto& r) { return r.first == cls && (r.second.empty() || r.second == member); });
   }
 
-  std::vector<HostValue> convertArgs(const JArgs& args, const HostMethod& method, const std::string& where) const {
+  std::vector<HostValue> convertArgs(const JArgs& args, const HostMethod& method,
+                                     const std::string& where) const {
     std::vector<HostValue> values;
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& param = method.params[i];
       std::string position = where + ", argument " + std::to_string(i + 1);
       const auto& v = args[i].value();
       if (auto* text = std::get_if<std::string>(&v)) {
-        if (!isA("java.lang.String", param)) fail(Reason::BadArgument, position + ": a String is not a " + param);
+        if (!isA("java.lang.String", param))
+          fail(Reason::BadArgument, position + ": a String is not a " + param);
         values.emplace_back(std::optional<std::string>(*text));
       } else if (auto* ref = std::get_if<JObject>(&v)) {
-        if (isPrimitive(param)) fail(Reason::BadArgument, position + ": a reference cannot be passed as " + param);
+        if (isPrimitive(param))
+          fail(Reason::BadArgument, position + ": a reference cannot be passed as " + param);
         ObjectPtr object = resolve(*ref);
         if (object && !isA(object->className, param))
           fail(Reason::BadArgument, position + ": a " + object->className + " is not a " + param);
         values.emplace_back(object);
       } else {
-        std::visit([&](auto& x) {
-          if constexpr (!std::is_same_v<std::decay_t<decltype(x)>, std::string> &&
-                        !std::is_same_v<std::decay_t<decltype(x)>, JObject>)
-            values.emplace_back(x);
-        }, v);
+        std::visit(
+            [&](auto& x) {
+              if constexpr (!std::is_same_v<std::decay_t<decltype(x)>, std::string> &&
+                            !std::is_same_v<std::decay_t<decltype(x)>, JObject>)
+                values.emplace_back(x);
+            },
+            v);
       }
     }
     return values;
@@ -170,10 +178,14 @@ struct DesktopAndroidHost::Impl {
   // A body's value as the caller asked for it; the declared type has already been checked.
   JResult toResult(HostValue v, const JType& type) {
     switch (type.kind) {
-      case JType::Kind::Void: return std::monostate{};
-      case JType::Kind::Boolean: return std::get<bool>(v);
-      case JType::Kind::Int: return std::get<int32_t>(v);
-      case JType::Kind::String: return textArg(v);
+      case JType::Kind::Void:
+        return std::monostate{};
+      case JType::Kind::Boolean:
+        return std::get<bool>(v);
+      case JType::Kind::Int:
+        return std::get<int32_t>(v);
+      case JType::Kind::String:
+        return textArg(v);
       case JType::Kind::Object:
         if (auto* s = std::get_if<std::optional<std::string>>(&v))
           return newRef(*s ? number(std::make_shared<StringObject>(**s)) : nullptr, RefKind::Local);
@@ -182,7 +194,8 @@ struct DesktopAndroidHost::Impl {
     return std::monostate{};
   }
 
-  HostValue runBody(const HostMethod& method, ObjectPtr self, std::vector<HostValue>& args, const std::string& where) {
+  HostValue runBody(const HostMethod& method, ObjectPtr self, std::vector<HostValue>& args,
+                    const std::string& where) {
     try {
       HostCall call{std::move(self), args};
       return method.body(call);
@@ -218,7 +231,8 @@ struct DesktopAndroidHost::Impl {
   AndroidWorld world;  // last: its bodies use the members above
 };
 
-DesktopAndroidHost::DesktopAndroidHost(AndroidHostConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+DesktopAndroidHost::DesktopAndroidHost(AndroidHostConfig config)
+    : impl_(std::make_unique<Impl>(std::move(config))) {}
 
 DesktopAndroidHost::~DesktopAndroidHost() = default;
 
@@ -249,8 +263,12 @@ std::string DesktopAndroidHost::describe(JObject object) const {
 const std::vector<JavaCallRecord>& DesktopAndroidHost::calls() const { return impl_->calls; }
 const std::vector<SentIntent>& DesktopAndroidHost::intents() const { return impl_->world.intents(); }
 const std::vector<GalleryEntry>& DesktopAndroidHost::gallery() const { return impl_->world.gallery(); }
-const std::vector<VibrationRecord>& DesktopAndroidHost::vibrations() const { return impl_->world.vibrations(); }
-const std::filesystem::path& DesktopAndroidHost::galleryFolder() const { return impl_->world.galleryFolder(); }
+const std::vector<VibrationRecord>& DesktopAndroidHost::vibrations() const {
+  return impl_->world.vibrations();
+}
+const std::filesystem::path& DesktopAndroidHost::galleryFolder() const {
+  return impl_->world.galleryFolder();
+}
 void DesktopAndroidHost::clearRecords() {
   impl_->calls.clear();
   impl_->world.clearRecords();
@@ -264,7 +282,8 @@ bool DesktopAndroidHost::isSameObject(JObject a, JObject b) {
 void DesktopAndroidHost::deleteRef(JObject object, RefKind kind) noexcept {
   if (object.isNull()) return;
   if (std::this_thread::get_id() != impl_->owner) {
-    Log::error("Java bridge: reference " + std::to_string(object.id) + " deleted from a foreign thread; kept");
+    Log::error("Java bridge: reference " + std::to_string(object.id) +
+               " deleted from a foreign thread; kept");
     return;
   }
   auto it = impl_->refs.find(object.id);
@@ -277,7 +296,8 @@ void DesktopAndroidHost::deleteRef(JObject object, RefKind kind) noexcept {
 
 JObject DesktopAndroidHost::doFindClass(std::string_view className) {
   impl_->checkThread();
-  JavaCallRecord record{JavaCallRecord::Kind::FindClass, std::string(className), {}, {}, "java.lang.Class", {}, {}};
+  JavaCallRecord record{
+      JavaCallRecord::Kind::FindClass, std::string(className), {}, {}, "java.lang.Class", {}, {}};
   return impl_->recorded(std::move(record), [&](JavaCallRecord& r) {
     auto it = impl_->classObjects.find(className);
     if (it == impl_->classObjects.end()) fail(Reason::NoClass, "no class " + std::string(className));
@@ -306,18 +326,24 @@ JObject DesktopAndroidHost::doNewObject(std::string_view className, const JArgs&
 }
 
 JResult DesktopAndroidHost::doCall(JObject target, bool isStatic, std::string_view method,
-                                              const JType& result, const JArgs& args) {
+                                   const JType& result, const JArgs& args) {
   impl_->checkThread();
   std::string name(method);
-  JavaCallRecord record{isStatic ? JavaCallRecord::Kind::StaticCall : JavaCallRecord::Kind::Call, {}, name,
-                        typesOf(args), result.name(), {}, {}};
+  JavaCallRecord record{isStatic ? JavaCallRecord::Kind::StaticCall : JavaCallRecord::Kind::Call,
+                        {},
+                        name,
+                        typesOf(args),
+                        result.name(),
+                        {},
+                        {}};
   return impl_->recorded(std::move(record), [&](JavaCallRecord& r) -> JResult {
     ObjectPtr self = impl_->resolve(target);
     if (!self) fail(Reason::BadReference, "call of " + name + " on a null reference");
     const HostClass* cls = nullptr;
     if (isStatic) {
       auto* classObject = dynamic_cast<ClassObject*>(self.get());
-      if (!classObject) fail(Reason::BadArgument, "static call of " + name + " on a " + self->className + ", not a class");
+      if (!classObject)
+        fail(Reason::BadArgument, "static call of " + name + " on a " + self->className + ", not a class");
       cls = classObject->cls;
       self = nullptr;
     } else {
@@ -332,7 +358,8 @@ JResult DesktopAndroidHost::doCall(JObject target, bool isStatic, std::string_vi
       fail(Reason::NoMethod, std::string("no ") + (isStatic ? "static " : "") + "method " + where +
                                  (seen.empty() ? "" : " (it has " + joined(seen) + ")"));
     }
-    if (m->returns != r.resultType) fail(Reason::NoMethod, where + " returns " + m->returns + ", not " + r.resultType);
+    if (m->returns != r.resultType)
+      fail(Reason::NoMethod, where + " returns " + m->returns + ", not " + r.resultType);
     auto values = impl_->convertArgs(args, *m, where);
     if (impl_->refused(cls->name, name) || impl_->refused(declaredIn->name, name))
       fail(Reason::Refused, "refused: " + where);
@@ -349,12 +376,14 @@ JResult DesktopAndroidHost::doGetStaticField(JObject cls, std::string_view field
   return impl_->recorded(std::move(record), [&](JavaCallRecord& r) -> JResult {
     ObjectPtr self = impl_->resolve(cls);
     auto* classObject = dynamic_cast<ClassObject*>(self.get());
-    if (!classObject) fail(Reason::BadArgument, "static field " + name + " read from something that is not a class");
+    if (!classObject)
+      fail(Reason::BadArgument, "static field " + name + " read from something that is not a class");
     r.className = classObject->cls->name;
     const HostField* f = impl_->findField(*classObject->cls, name);
     if (!f) fail(Reason::NoField, "no static field " + r.className + "." + name);
     if (f->type != r.resultType)
-      fail(Reason::NoField, "static field " + r.className + "." + name + " is a " + f->type + ", not " + r.resultType);
+      fail(Reason::NoField,
+           "static field " + r.className + "." + name + " is a " + f->type + ", not " + r.resultType);
     if (impl_->refused(r.className, name)) fail(Reason::Refused, "refused: " + r.className + "." + name);
     HostValue value = f->read();
     r.result = impl_->resultText(value);

@@ -65,7 +65,7 @@ class DesktopAndroidHost final : public JavaBridge {
   JObject doFindClass(std::string_view className) override;
   JObject doNewObject(std::string_view className, const JArgs& args) override;
   JResult doCall(JObject target, bool isStatic, std::string_view method, const JType& result,
-                const JArgs& args) override;
+                 const JArgs& args) override;
   JResult doGetStaticField(JObject cls, std::string_view field, const JType& type) override;
   JObject doNewGlobalRef(JObject object) override;
 

@@ -35,7 +35,8 @@ std::string fileUriOf(std::string_view absolutePath) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   for (unsigned char c : absolutePath) {
-    if (keptAsIs(c)) out += char(c);
+    if (keptAsIs(c))
+      out += char(c);
     else {
       out += '%';
       out += kHex[c >> 4];

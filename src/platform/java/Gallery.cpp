@@ -1,11 +1,11 @@
 #include "platform/java/Gallery.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Error.h"
 

@@ -33,7 +33,8 @@ template class JavaRef<RefKind::Local>;
 template class JavaRef<RefKind::Global>;
 
 JArg::JArg(const char* text) {
-  if (text) value_ = std::string(text);
+  if (text)
+    value_ = std::string(text);
   else {
     value_ = JObject{};
     declared_ = "java.lang.String";
@@ -59,28 +60,39 @@ JArg& JArg::as(std::string declaredClass) {
 std::string JArg::typeName() const {
   if (!declared_.empty()) return declared_;
   switch (value_.index()) {
-    case 0: return "java.lang.String";
-    case 1: return "int";
-    case 2: return "long";
-    case 3: return "byte[]";
-    case 4: return "long[]";
-    default: return "java.lang.Object";  // unreachable: references always carry a class
+    case 0:
+      return "java.lang.String";
+    case 1:
+      return "int";
+    case 2:
+      return "long";
+    case 3:
+      return "byte[]";
+    case 4:
+      return "long[]";
+    default:
+      return "java.lang.Object";  // unreachable: references always carry a class
   }
 }
 
 std::string JType::name() const {
   switch (kind) {
-    case Kind::Void: return "void";
-    case Kind::Boolean: return "boolean";
-    case Kind::Int: return "int";
-    case Kind::String: return "java.lang.String";
-    case Kind::Object: return className;
+    case Kind::Void:
+      return "void";
+    case Kind::Boolean:
+      return "boolean";
+    case Kind::Int:
+      return "int";
+    case Kind::String:
+      return "java.lang.String";
+    case Kind::Object:
+      return className;
   }
   return "void";
 }
 
-JResult JavaBridge::call(JObject target, bool isStatic, std::string_view method,
-                                    const JType& result, const JArgs& args) {
+JResult JavaBridge::call(JObject target, bool isStatic, std::string_view method, const JType& result,
+                         const JArgs& args) {
   if (result.kind == JType::Kind::Object && result.className.empty())
     throw Error("a call that returns an object must name the result class: " + std::string(method));
   return doCall(target, isStatic, method, result, args);
@@ -115,8 +127,10 @@ bool JavaBridge::callBoolean(JObject target, std::string_view method, const JArg
 int32_t JavaBridge::callInt(JObject target, std::string_view method, const JArgs& args) {
   return expect<int32_t>(call(target, false, method, {JType::Kind::Int, {}}, args), method);
 }
-std::optional<std::string> JavaBridge::callString(JObject target, std::string_view method, const JArgs& args) {
-  return expect<std::optional<std::string>>(call(target, false, method, {JType::Kind::String, {}}, args), method);
+std::optional<std::string> JavaBridge::callString(JObject target, std::string_view method,
+                                                  const JArgs& args) {
+  return expect<std::optional<std::string>>(call(target, false, method, {JType::Kind::String, {}}, args),
+                                            method);
 }
 LocalRef JavaBridge::callObject(JObject target, std::string_view method, std::string_view resultClass,
                                 const JArgs& args) {
@@ -132,7 +146,8 @@ bool JavaBridge::callStaticBoolean(JObject cls, std::string_view method, const J
 int32_t JavaBridge::callStaticInt(JObject cls, std::string_view method, const JArgs& args) {
   return expect<int32_t>(call(cls, true, method, {JType::Kind::Int, {}}, args), method);
 }
-std::optional<std::string> JavaBridge::callStaticString(JObject cls, std::string_view method, const JArgs& args) {
+std::optional<std::string> JavaBridge::callStaticString(JObject cls, std::string_view method,
+                                                        const JArgs& args) {
   return expect<std::optional<std::string>>(call(cls, true, method, {JType::Kind::String, {}}, args), method);
 }
 LocalRef JavaBridge::callStaticObject(JObject cls, std::string_view method, std::string_view resultClass,
@@ -144,7 +159,8 @@ std::optional<std::string> JavaBridge::getStaticString(JObject cls, std::string_
   return expect<std::optional<std::string>>(doGetStaticField(cls, field, {JType::Kind::String, {}}), field);
 }
 LocalRef JavaBridge::getStaticObject(JObject cls, std::string_view field, std::string_view fieldClass) {
-  if (fieldClass.empty()) throw Error("a static object field read must name the field's class: " + std::string(field));
+  if (fieldClass.empty())
+    throw Error("a static object field read must name the field's class: " + std::string(field));
   return adopt(doGetStaticField(cls, field, JType::object(std::string(fieldClass))));
 }
 

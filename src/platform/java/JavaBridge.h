@@ -55,8 +55,8 @@ using GlobalRef = JavaRef<RefKind::Global>;
 // type, not the object's own class); text may be declared as a supertype with as().
 class JArg {
  public:
-  using Value = std::variant<std::string, int32_t, int64_t, std::vector<uint8_t>,
-                             std::vector<int64_t>, JObject>;
+  using Value =
+      std::variant<std::string, int32_t, int64_t, std::vector<uint8_t>, std::vector<int64_t>, JObject>;
 
   JArg(const char* text);  // nullptr passes a null String
   JArg(std::string text);
@@ -158,12 +158,13 @@ class JavaBridge {
   virtual JObject doFindClass(std::string_view className) = 0;
   virtual JObject doNewObject(std::string_view className, const JArgs& args) = 0;
   virtual JResult doCall(JObject target, bool isStatic, std::string_view method, const JType& result,
-                        const JArgs& args) = 0;
+                         const JArgs& args) = 0;
   virtual JResult doGetStaticField(JObject cls, std::string_view field, const JType& type) = 0;
   virtual JObject doNewGlobalRef(JObject object) = 0;
 
  private:
-  JResult call(JObject target, bool isStatic, std::string_view method, const JType& result, const JArgs& args);
+  JResult call(JObject target, bool isStatic, std::string_view method, const JType& result,
+               const JArgs& args);
   LocalRef adopt(const JResult& result);
 };
 

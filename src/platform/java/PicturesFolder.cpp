@@ -45,7 +45,8 @@ std::optional<std::string> fromUserDirs(const fs::path& file) {
     text.remove_prefix(start);
     if (text.substr(0, kKey.size()) != kKey) continue;
     text.remove_prefix(kKey.size());
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+      text.remove_suffix(1);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
     found = std::string(text);
   }
@@ -59,8 +60,10 @@ fs::path picturesFolder(const EnvironmentLookup& env) {
   if (auto v = nonEmpty(env, "XDG_PICTURES_DIR"))
     if (auto folder = expand(*v, home)) return *folder;
   std::optional<fs::path> config;
-  if (auto c = nonEmpty(env, "XDG_CONFIG_HOME"); c && c->front() == '/') config = fs::path(*c);
-  else if (home) config = fs::path(*home) / ".config";
+  if (auto c = nonEmpty(env, "XDG_CONFIG_HOME"); c && c->front() == '/')
+    config = fs::path(*c);
+  else if (home)
+    config = fs::path(*home) / ".config";
   if (config)
     if (auto v = fromUserDirs(*config / "user-dirs.dirs"))
       if (auto folder = expand(*v, home)) return *folder;

@@ -16,7 +16,10 @@ namespace gb {
 namespace {
 
 AdRequest testRequest() {
-  return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceEmulator).addTestDevice("0123456789ABCDEF0123456789ABCDEF").build();
+  return AdRequest::Builder()
+      .addTestDevice(AdRequest::kTestDeviceEmulator)
+      .addTestDevice("0123456789ABCDEF0123456789ABCDEF")
+      .build();
 }
 
 // A network on a virtual clock, with the notifications it delivered and the threads they came on.

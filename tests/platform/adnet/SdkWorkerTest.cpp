@@ -36,7 +36,7 @@ TEST_F(SdkWorkerTest, VirtualTimeRunsWhatIsDueInTimeOrderOnTheWorker) {
   worker.postAfter(0.5, [this] {
     ran.push_back("a at 0.5");
     ranOn = std::this_thread::get_id();
-    worker.post([this] { ran.push_back("a's follow-up"); });            // due now: this round
+    worker.post([this] { ran.push_back("a's follow-up"); });               // due now: this round
     worker.postAfter(0.5, [this] { ran.push_back("half a second on"); });  // from the clock's 1
   });
   worker.post([this] { ran.push_back("now"); });
@@ -47,7 +47,8 @@ TEST_F(SdkWorkerTest, VirtualTimeRunsWhatIsDueInTimeOrderOnTheWorker) {
   at(1.49);
   EXPECT_EQ(ran.size(), 3u);
   at(2.0);
-  EXPECT_EQ(ran, (std::vector<std::string>{"now", "a at 0.5", "a's follow-up", "half a second on", "b at 2"}));
+  EXPECT_EQ(ran,
+            (std::vector<std::string>{"now", "a at 0.5", "a's follow-up", "half a second on", "b at 2"}));
 }
 
 TEST_F(SdkWorkerTest, ATaskThatThrowsIsLoggedAndTheNextStillRuns) {

@@ -25,7 +25,9 @@ class VideoAdNetworkTest : public ::testing::Test {
     Log::setEcho(true);
   }
 
-  void start(AdFill fill = AdFill::Always) { network.emplace(AdSimulation{&clock, SdkTiming::Virtual, fill, 1.0, 5.0}); }
+  void start(AdFill fill = AdFill::Always) {
+    network.emplace(AdSimulation{&clock, SdkTiming::Virtual, fill, 1.0, 5.0});
+  }
   void at(double t) {
     clock.set(t);
     network->advanceTo(t);

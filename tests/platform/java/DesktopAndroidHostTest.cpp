@@ -4,8 +4,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/java/PlayerClass.h"
 #include "platform/java/HostFixture.h"
+#include "platform/java/PlayerClass.h"
 
 namespace gb {
 namespace {
@@ -51,7 +51,9 @@ class DesktopAndroidHostTest : public test::HostFixture {
                                              {png, int32_t(0), int32_t(png.size())});
     return host->callStaticString(media.get(), "insertImage",
                                   {{resolver, "android.content.ContentResolver"},
-                                   {bitmap, "android.graphics.Bitmap"}, title, description});
+                                   {bitmap, "android.graphics.Bitmap"},
+                                   title,
+                                   description});
   }
 };
 
@@ -69,39 +71,42 @@ TEST_F(DesktopAndroidHostTest, ShareWithImageSendsTextAndFileThroughAChooser) {
     host->callObject(intent.get(), "putExtra", "android.content.Intent", {*extraText, "My voice scan"});
     LocalRef fileObject = host->newObject("java.io.File", {file.string()});
     LocalRef uriClass = host->findClass("android.net.Uri");
-    LocalRef uri = host->callStaticObject(uriClass.get(), "fromFile", "android.net.Uri", {{fileObject, "java.io.File"}});
+    LocalRef uri =
+        host->callStaticObject(uriClass.get(), "fromFile", "android.net.Uri", {{fileObject, "java.io.File"}});
     EXPECT_TRUE(host->callBoolean(fileObject.get(), "exists"));
     auto extraStream = host->getStaticString(intentClass.get(), "EXTRA_STREAM");
     host->callObject(intent.get(), "putExtra", "android.content.Intent",
                      {*extraStream, {uri, "android.os.Parcelable"}});
     LocalRef act = activity();
-    LocalRef chooser = host->callStaticObject(intentClass.get(), "createChooser", "android.content.Intent",
-                                              {{intent, "android.content.Intent"}, JArg("Share").as("java.lang.CharSequence")});
+    LocalRef chooser = host->callStaticObject(
+        intentClass.get(), "createChooser", "android.content.Intent",
+        {{intent, "android.content.Intent"}, JArg("Share").as("java.lang.CharSequence")});
     host->callVoid(act.get(), "startActivity", {{chooser, "android.content.Intent"}});
   }
   EXPECT_EQ(host->liveReferences(), 0u);
 
   using K = JavaCallRecord::Kind;
   const std::string intent = "android.content.Intent", str = "java.lang.String";
-  expectCalls(host->calls(), {
-                                 {K::FindClass, intent, "", {}, "java.lang.Class"},
-                                 {K::NewObject, intent, "<init>", {}, "void"},
-                                 {K::StaticField, intent, "ACTION_SEND", {}, str},
-                                 {K::Call, intent, "setAction", {str}, intent},
-                                 {K::Call, intent, "setType", {str}, intent},
-                                 {K::StaticField, intent, "EXTRA_TEXT", {}, str},
-                                 {K::Call, intent, "putExtra", {str, str}, intent},
-                                 {K::NewObject, "java.io.File", "<init>", {str}, "void"},
-                                 {K::FindClass, "android.net.Uri", "", {}, "java.lang.Class"},
-                                 {K::StaticCall, "android.net.Uri", "fromFile", {"java.io.File"}, "android.net.Uri"},
-                                 {K::Call, "java.io.File", "exists", {}, "boolean"},
-                                 {K::StaticField, intent, "EXTRA_STREAM", {}, str},
-                                 {K::Call, intent, "putExtra", {str, "android.os.Parcelable"}, intent},
-                                 {K::FindClass, kPlayerClass, "", {}, "java.lang.Class"},
-                                 {K::StaticField, kPlayerClass, "currentActivity", {}, "android.app.Activity"},
-                                 {K::StaticCall, intent, "createChooser", {intent, "java.lang.CharSequence"}, intent},
-                                 {K::Call, "android.app.Activity", "startActivity", {intent}, "void"},
-                             });
+  expectCalls(host->calls(),
+              {
+                  {K::FindClass, intent, "", {}, "java.lang.Class"},
+                  {K::NewObject, intent, "<init>", {}, "void"},
+                  {K::StaticField, intent, "ACTION_SEND", {}, str},
+                  {K::Call, intent, "setAction", {str}, intent},
+                  {K::Call, intent, "setType", {str}, intent},
+                  {K::StaticField, intent, "EXTRA_TEXT", {}, str},
+                  {K::Call, intent, "putExtra", {str, str}, intent},
+                  {K::NewObject, "java.io.File", "<init>", {str}, "void"},
+                  {K::FindClass, "android.net.Uri", "", {}, "java.lang.Class"},
+                  {K::StaticCall, "android.net.Uri", "fromFile", {"java.io.File"}, "android.net.Uri"},
+                  {K::Call, "java.io.File", "exists", {}, "boolean"},
+                  {K::StaticField, intent, "EXTRA_STREAM", {}, str},
+                  {K::Call, intent, "putExtra", {str, "android.os.Parcelable"}, intent},
+                  {K::FindClass, kPlayerClass, "", {}, "java.lang.Class"},
+                  {K::StaticField, kPlayerClass, "currentActivity", {}, "android.app.Activity"},
+                  {K::StaticCall, intent, "createChooser", {intent, "java.lang.CharSequence"}, intent},
+                  {K::Call, "android.app.Activity", "startActivity", {intent}, "void"},
+              });
   EXPECT_EQ(host->calls()[6].signature(), "(Ljava/lang/String;Ljava/lang/String;)Landroid/content/Intent;");
   EXPECT_EQ(host->calls()[10].result, "true");
 
@@ -112,7 +117,7 @@ TEST_F(DesktopAndroidHostTest, ShareWithImageSendsTextAndFileThroughAChooser) {
   EXPECT_EQ(sent.type, "image/*");
   EXPECT_EQ(sent.chooserTitle, "Share");
   EXPECT_EQ(sent.extras, (std::map<std::string, std::string>{{"android.intent.extra.TEXT", "My voice scan"},
-                                                               {"android.intent.extra.STREAM", uriText}}));
+                                                             {"android.intent.extra.STREAM", uriText}}));
   EXPECT_EQ(clipboard, std::vector<std::string>{"My voice scan"});
   EXPECT_EQ(viewed, std::vector<std::filesystem::path>{file});
 }
@@ -122,7 +127,8 @@ TEST_F(DesktopAndroidHostTest, TextOnlyShareWithoutChooserGoesToTheClipboardOnly
   LocalRef intent = host->newObject("android.content.Intent");
   host->callObject(intent.get(), "setAction", "android.content.Intent", {"android.intent.action.SEND"});
   host->callObject(intent.get(), "setType", "android.content.Intent", {"image/*"});
-  host->callObject(intent.get(), "putExtra", "android.content.Intent", {"android.intent.extra.TEXT", "hello"});
+  host->callObject(intent.get(), "putExtra", "android.content.Intent",
+                   {"android.intent.extra.TEXT", "hello"});
   host->callVoid(activity().get(), "startActivity", {{intent, "android.content.Intent"}});
   ASSERT_EQ(host->intents().size(), 1u);
   EXPECT_EQ(host->intents()[0].chooserTitle, std::nullopt);
@@ -150,17 +156,25 @@ TEST_F(DesktopAndroidHostTest, GalleryInsertStoresANewPictureWithItsTitleAndDesc
   using K = JavaCallRecord::Kind;
   const std::string media = "android.provider.MediaStore$Images$Media", str = "java.lang.String";
   std::vector<JavaCallRecord> firstSave(host->calls().begin(), host->calls().begin() + 7);
-  expectCalls(firstSave, {
-                             {K::FindClass, media, "", {}, "java.lang.Class"},
-                             {K::FindClass, kPlayerClass, "", {}, "java.lang.Class"},
-                             {K::StaticField, kPlayerClass, "currentActivity", {}, "android.app.Activity"},
-                             {K::Call, "android.app.Activity", "getContentResolver", {}, "android.content.ContentResolver"},
-                             {K::FindClass, "android.graphics.BitmapFactory", "", {}, "java.lang.Class"},
-                             {K::StaticCall, "android.graphics.BitmapFactory", "decodeByteArray", {"byte[]", "int", "int"},
-                              "android.graphics.Bitmap"},
-                             {K::StaticCall, media, "insertImage",
-                              {"android.content.ContentResolver", "android.graphics.Bitmap", str, str}, str},
-                         });
+  expectCalls(
+      firstSave,
+      {
+          {K::FindClass, media, "", {}, "java.lang.Class"},
+          {K::FindClass, kPlayerClass, "", {}, "java.lang.Class"},
+          {K::StaticField, kPlayerClass, "currentActivity", {}, "android.app.Activity"},
+          {K::Call, "android.app.Activity", "getContentResolver", {}, "android.content.ContentResolver"},
+          {K::FindClass, "android.graphics.BitmapFactory", "", {}, "java.lang.Class"},
+          {K::StaticCall,
+           "android.graphics.BitmapFactory",
+           "decodeByteArray",
+           {"byte[]", "int", "int"},
+           "android.graphics.Bitmap"},
+          {K::StaticCall,
+           media,
+           "insertImage",
+           {"android.content.ContentResolver", "android.graphics.Bitmap", str, str},
+           str},
+      });
   EXPECT_EQ(firstSave[6].result, *first);
   EXPECT_EQ(firstSave[6].signature(),
             "(Landroid/content/ContentResolver;Landroid/graphics/Bitmap;Ljava/lang/String;Ljava/lang/String;)"
@@ -190,41 +204,61 @@ TEST_F(DesktopAndroidHostTest, FailedCallsThrowWithClassMethodAndTypesAndLeakNoR
     return h.callObject(act, "getSystemService", "java.lang.Object", {"vibrator"});
   };
   std::vector<ErrorCase> cases = {
-      {"missing class", [](auto& h, JObject) { h.findClass("android.app.Missing"); }, R::NoClass,
+      {"missing class",
+       [](auto& h, JObject) { h.findClass("android.app.Missing"); },
+       R::NoClass,
        {"android.app.Missing"}},
       {"vibrate without arguments",
-       [&](auto& h, JObject act) { h.callVoid(vibrator(h, act).get(), "vibrate"); }, R::NoMethod,
+       [&](auto& h, JObject act) { h.callVoid(vibrator(h, act).get(), "vibrate"); },
+       R::NoMethod,
        {"android.os.Vibrator.vibrate()", "vibrate(long)", "vibrate(long[], int)"}},
       {"wrong argument types",
-       [](auto& h, JObject) { h.callObject(h.newObject("android.content.Intent").get(), "setAction", "android.content.Intent", {int32_t(3)}); },
-       R::NoMethod, {"android.content.Intent.setAction(int)", "setAction(java.lang.String)"}},
+       [](auto& h, JObject) {
+         h.callObject(h.newObject("android.content.Intent").get(), "setAction", "android.content.Intent",
+                      {int32_t(3)});
+       },
+       R::NoMethod,
+       {"android.content.Intent.setAction(int)", "setAction(java.lang.String)"}},
       {"wrong result kind",
-       [](auto& h, JObject) { h.callVoid(h.newObject("android.content.Intent").get(), "setType", {"image/*"}); },
-       R::NoMethod, {"setType(java.lang.String) returns android.content.Intent, not void"}},
-      {"missing constructor", [](auto& h, JObject) { h.newObject("java.io.File"); }, R::NoMethod,
+       [](auto& h, JObject) {
+         h.callVoid(h.newObject("android.content.Intent").get(), "setType", {"image/*"});
+       },
+       R::NoMethod,
+       {"setType(java.lang.String) returns android.content.Intent, not void"}},
+      {"missing constructor",
+       [](auto& h, JObject) { h.newObject("java.io.File"); },
+       R::NoMethod,
        {"constructor java.io.File()", "java.io.File(java.lang.String)"}},
       {"argument not of its declared type",
        [](auto& h, JObject) {
          LocalRef intent = h.newObject("android.content.Intent");
          LocalRef file = h.newObject("java.io.File", {"/tmp/x"});
-         h.callObject(intent.get(), "putExtra", "android.content.Intent", {"k", {file, "android.os.Parcelable"}});
+         h.callObject(intent.get(), "putExtra", "android.content.Intent",
+                      {"k", {file, "android.os.Parcelable"}});
        },
-       R::BadArgument, {"argument 2", "java.io.File is not a android.os.Parcelable"}},
+       R::BadArgument,
+       {"argument 2", "java.io.File is not a android.os.Parcelable"}},
       {"missing static field",
-       [](auto& h, JObject) { h.getStaticString(h.findClass("android.content.Intent").get(), "ACTION_VIEW"); },
-       R::NoField, {"android.content.Intent.ACTION_VIEW"}},
+       [](auto& h, JObject) {
+         h.getStaticString(h.findClass("android.content.Intent").get(), "ACTION_VIEW");
+       },
+       R::NoField,
+       {"android.content.Intent.ACTION_VIEW"}},
       {"a call that throws in Java",
        [](auto& h, JObject) {
          LocalRef factory = h.findClass("android.graphics.BitmapFactory");
          h.callStaticObject(factory.get(), "decodeByteArray", "android.graphics.Bitmap",
                             {kSmallPng, int32_t(10), int32_t(kSmallPng.size())});
        },
-       R::Threw, {"java.lang.ArrayIndexOutOfBoundsException"}},
+       R::Threw,
+       {"java.lang.ArrayIndexOutOfBoundsException"}},
       {"an activity for an intent without action",
        [](auto& h, JObject act) {
-         h.callVoid(act, "startActivity", {{h.newObject("android.content.Intent"), "android.content.Intent"}});
+         h.callVoid(act, "startActivity",
+                    {{h.newObject("android.content.Intent"), "android.content.Intent"}});
        },
-       R::Threw, {"android.content.ActivityNotFoundException"}},
+       R::Threw,
+       {"android.content.ActivityNotFoundException"}},
       {"a deleted reference",
        [](auto& h, JObject) {
          LocalRef intent = h.newObject("android.content.Intent");
@@ -232,7 +266,8 @@ TEST_F(DesktopAndroidHostTest, FailedCallsThrowWithClassMethodAndTypesAndLeakNoR
          intent.reset();
          h.callObject(stale, "setType", "android.content.Intent", {"image/*"});
        },
-       R::BadReference, {"deleted"}},
+       R::BadReference,
+       {"deleted"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +280,8 @@ TEST_F(DesktopAndroidHostTest, FailedCallsThrowWithClassMethodAndTypesAndLeakNoR
         ADD_FAILURE() << "no error";
       } catch (const JavaError& e) {
         EXPECT_EQ(e.reason(), c.reason) << e.what();
-        for (auto& part : c.messageParts) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+        for (auto& part : c.messageParts)
+          EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
         EXPECT_EQ(host->calls().back().error, e.what());
       }
       EXPECT_EQ(host->liveReferences(), before);
@@ -301,7 +337,8 @@ TEST_F(DesktopAndroidHostTest, VibratorRecordsWhatItIsAskedAndRejectsABadRepeatI
   host->callVoid(vibrator.get(), "vibrate", {int64_t(200)});
   host->callVoid(vibrator.get(), "vibrate", {std::vector<int64_t>{0, 100, 50}, int32_t(1)});
   host->callVoid(vibrator.get(), "cancel");
-  EXPECT_THROW(host->callVoid(vibrator.get(), "vibrate", {std::vector<int64_t>{0, 100}, int32_t(2)}), JavaError);
+  EXPECT_THROW(host->callVoid(vibrator.get(), "vibrate", {std::vector<int64_t>{0, 100}, int32_t(2)}),
+               JavaError);
 
   using K = VibrationRecord::Kind;
   const auto& v = host->vibrations();

@@ -25,8 +25,8 @@ TEST(FileUriTest, FileUrisEncodeAsAndroidDoesAndDecodeBack) {
 }
 
 TEST(FileUriTest, OnlyLocalFileUrisWithWholeEscapesDecode) {
-  for (const char* uri : {"content://media/external/images/media/1", "file://host/x", "file:///x%2", "file:///x%zz",
-                          "file:relative"}) {
+  for (const char* uri : {"content://media/external/images/media/1", "file://host/x", "file:///x%2",
+                          "file:///x%zz", "file:relative"}) {
     SCOPED_TRACE(uri);
     EXPECT_EQ(pathOfFileUri(uri), std::nullopt);
   }

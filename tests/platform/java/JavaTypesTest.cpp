@@ -11,15 +11,15 @@ TEST(JavaTypesTest, TypeNamesBecomeJniDescriptors) {
     const char* type;
     const char* descriptor;
   };
-  for (const Case& c : std::vector<Case>{{"int", "I"},
-                                         {"long", "J"},
-                                         {"boolean", "Z"},
-                                         {"void", "V"},
-                                         {"byte[]", "[B"},
-                                         {"long[][]", "[[J"},
-                                         {"java.lang.String", "Ljava/lang/String;"},
-                                         {"android.provider.MediaStore$Images$Media",
-                                          "Landroid/provider/MediaStore$Images$Media;"}}) {
+  for (const Case& c : std::vector<Case>{
+           {"int", "I"},
+           {"long", "J"},
+           {"boolean", "Z"},
+           {"void", "V"},
+           {"byte[]", "[B"},
+           {"long[][]", "[[J"},
+           {"java.lang.String", "Ljava/lang/String;"},
+           {"android.provider.MediaStore$Images$Media", "Landroid/provider/MediaStore$Images$Media;"}}) {
     SCOPED_TRACE(c.type);
     EXPECT_EQ(jniDescriptor(c.type), c.descriptor);
   }

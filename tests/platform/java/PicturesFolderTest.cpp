@@ -20,7 +20,10 @@ TEST(PicturesFolderTest, TheXdgSettingWinsThenUserDirsThenHome) {
   };
   std::vector<Case> cases = {
       {"variable", {{"HOME", home}, {"XDG_PICTURES_DIR", "/media/pics/"}}, "", "/media/pics"},
-      {"user-dirs with $HOME", {{"HOME", home}}, "# made by xdg\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home + "/Bilder"},
+      {"user-dirs with $HOME",
+       {{"HOME", home}},
+       "# made by xdg\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       home + "/Bilder"},
       {"user-dirs absolute", {{"HOME", home}}, "XDG_PICTURES_DIR=\"/srv/photos\"\n", "/srv/photos"},
       {"user-dirs set to home itself", {{"HOME", home}}, "XDG_PICTURES_DIR=\"$HOME/\"\n", home + "/Pictures"},
       {"empty variable", {{"HOME", home}, {"XDG_PICTURES_DIR", ""}}, "", home + "/Pictures"},
