@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/device/Log.h"
 #include "platform/ui/SceneOrder.h"
 #include "platform/ui/UiSystem.h"
 
@@ -26,6 +27,8 @@ int sortingLayerIndex(const std::string& name) {
   return -1;
 }
 
+int drawingLayer(const std::string& name) { return std::max(0, sortingLayerIndex(name)); }
+
 void FieldTraits<CanvasMode>::load(CanvasMode& f, const Value& v, LoadContext&) {
   if (!v.isString()) failKind("a canvas mode name", v);
   if (v.asString() == "ScaleWithScreen") f = CanvasMode::ScaleWithScreen;
@@ -39,6 +42,8 @@ Value FieldTraits<CanvasMode>::save(const CanvasMode& f) {
 
 void Canvas::onEnable() {
   enabledCanvases().push_back(this);
+  if (sortingLayerIndex(sortingLayerName) < 0)
+    Log::error("Canvas on " + node().path() + ": unknown drawing layer \"" + sortingLayerName + "\"; drawn in Default");
   place(UiSystem::screenSize());
 }
 
@@ -81,7 +86,7 @@ const std::vector<Canvas*>& Canvas::drawOrder() {
     bool ao = a->mode == CanvasMode::Overlay, bo = b->mode == CanvasMode::Overlay;
     if (ao != bo) return bo;  // overlays after every scaled canvas
     if (!ao) {
-      int la = sortingLayerIndex(a->sortingLayerName), lb = sortingLayerIndex(b->sortingLayerName);
+      int la = drawingLayer(a->sortingLayerName), lb = drawingLayer(b->sortingLayerName);
       if (la != lb) return la < lb;
     }
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;

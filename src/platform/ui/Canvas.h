@@ -51,5 +51,6 @@ struct FieldTraits<CanvasMode> {
 
 // Drawing layers by name, bottom first: "Default", then "UI".
 int sortingLayerIndex(const std::string& name);  // -1 for an unknown name
+int drawingLayer(const std::string& name);       // the same, with unknown names in Default
 
 }  // namespace gb

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Panel.h"
 
@@ -28,7 +29,11 @@ void checkIndex(int i, int count) {
 }
 }  // namespace
 
-void Polyline::onEnable() { lines().push_back(this); }
+void Polyline::onEnable() {
+  lines().push_back(this);
+  if (sortingLayerIndex(sortingLayerName) < 0)
+    Log::error("Polyline on " + node().path() + ": unknown drawing layer \"" + sortingLayerName + "\"; drawn in Default");
+}
 void Polyline::onDisable() { std::erase(lines(), this); }
 
 const std::vector<Polyline*>& Polyline::enabledLines() { return lines(); }

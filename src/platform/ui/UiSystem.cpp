@@ -107,10 +107,10 @@ void UiSystem::build(Scene& scene, DrawList& list) {
   const std::vector<Canvas*>& canvases = Canvas::drawOrder();
   for (Canvas* c : canvases)
     if (c->mode == CanvasMode::ScaleWithScreen && c->node().scene() == &scene)
-      layered.push_back({c, nullptr, sortingLayerIndex(c->sortingLayerName), c->sortingOrder});
+      layered.push_back({c, nullptr, drawingLayer(c->sortingLayerName), c->sortingOrder});
   for (Polyline* l : Polyline::enabledLines())
     if (l->node().scene() == &scene)
-      layered.push_back({nullptr, l, sortingLayerIndex(l->sortingLayerName), l->sortingOrder});
+      layered.push_back({nullptr, l, drawingLayer(l->sortingLayerName), l->sortingOrder});
   insertionSort(layered.data(), layered.size(), drawsBefore);
   for (const Layered& item : layered) {
     if (item.canvas) drawTree(item.canvas->node(), 1, list);

@@ -42,7 +42,7 @@ HeadlessDisplay::HeadlessDisplay(Options options) : impl_(std::make_unique<Impl>
   if (!impl_->surface) throw Error(std::string("the headless screen cannot be made: ") + SDL_GetError());
   impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
   if (!impl_->renderer) throw Error(std::string("the software renderer cannot start: ") + SDL_GetError());
-  impl_->drawer = std::make_unique<SdlDrawer>(impl_->renderer, false);
+  impl_->drawer = std::make_unique<SdlDrawer>(impl_->renderer, options.smoothScaling);
   impl_->text = std::make_unique<TtfTextEngine>();
   UiSystem::setScreenSize({float(options.width), float(options.height)});
   Display::install(this);

@@ -16,6 +16,7 @@ class HeadlessDisplay : public Display {
   struct Options {
     int width = 1080, height = 1920;
     bool drawEveryFrame = false;
+    bool smoothScaling = true;  // linear filtering of scaled pictures; nearest is faster
   };
   explicit HeadlessDisplay(Options options);
   HeadlessDisplay() : HeadlessDisplay(Options{}) {}
