@@ -55,6 +55,10 @@ GB_REGISTER_COMPONENT(GameMode, Component) {
   t.field("spr", &GameMode::spr);
   t.handler("btnDown", &GameMode::btnDown);
   t.handler("btnUp", &GameMode::btnUp);
+  t.handler("btnGroup", &GameMode::btnGroup);
+  t.handler("btnSqueak", &GameMode::btnSqueak);
+  t.handler("SqueakSliderChange", &GameMode::SqueakSliderChange);
+  t.handler("SqueakPlay", &GameMode::SqueakPlay);
 }
 
 namespace {
@@ -100,6 +104,8 @@ void GameMode::onEnable() {
 
   recordBtnImage->raycastTarget = true;
   recordBtnImage->node().setActive(true);
+
+  prepareSqueakVisit();
 }
 
 void GameMode::onDisable() {

@@ -48,6 +48,13 @@ class GameMode : public Component {
   // Sound board and squeak mode, in src/board/.
   void buildBoard();          // once, at the first start
   void prepareSqueakVisit();  // every enabling: toggle picture off, slider to 1
+  // For the component's life, each click of btn2 stops the sound player and plays clip ii of
+  // group jj from its start (no tap sound).
+  void BtnClickAndLock(Button& btn2, int jj, int ii);
+  void btnGroup(int ii);      // shows container ii alone; its group button stops taking clicks
+  void btnSqueak();           // the toggle: silences the pattern channel and flips isSqueak
+  void SqueakSliderChange();  // squeakValue takes the slider's value
+  void SqueakPlay(int num);   // pattern num (0..9) on squeak2Sound; any other number stays silent
 
   Ref<Game> game;
   Ref<MicrophoneInput> microphone;
@@ -92,11 +99,15 @@ class GameMode : public Component {
 
  protected:
   void onEnable() override;
+  void onStart() override;  // builds the board and the squeak presets
   void onDisable() override;
 
  private:
   void samplingTick();
   void showResult();
+  void buildSqueak();              // presets and the toggle's reactions, once
+  void btnSqueakPreset(int k);     // preset k: everything quiet, then pattern k
+  void squeakStopAfter(double s);  // a one-shot stop of the pattern channel, in disSqueak
 
   int32_t randSoundIndex = 0;    // this visit's entry of animalAudioClipL
   int pointCount = kPointCount;  // per press
