@@ -24,8 +24,8 @@ std::string prefabProblem(const TemplateRef& prefab, PrefabNeeds needs, const st
 // local scale of 1. The template must have passed prefabProblem.
 Button& spawnBoardButton(const TemplateRef& prefab, Node& parent);
 
-Image& iconOf(Button& button);     // the image of its descendant named "icon"
-Text& captionOf(Button& button);   // its first text label, depth first
+Image& iconOf(Button& button);    // the image of its descendant named "icon"
+Text& captionOf(Button& button);  // its first text label, depth first
 
 // The group's captions in the device language, asked now, split at "|".
 std::vector<std::string> groupCaptions(const GroupContent& group);

@@ -20,7 +20,7 @@ struct PrefabTrouble {
   bool told = false;
   bool skips(const std::string& group) {
     if (problem.empty()) return false;
-    if (!told) Log::error("GameMode: " + problem + "; the buttons of " + group + " and later groups are left out");
+    if (!told) Log::error("GameMode: " + problem + "; its buttons are left out, from " + group + " on");
     told = true;
     return true;
   }
@@ -48,15 +48,16 @@ void GameMode::buildBoard() {
     if (count == 0) continue;
     Node* container = g < groupTransL.size() ? groupTransL[g].get() : nullptr;
     if (!container) {
-      Log::error("GameMode: " + groupName(g) + " has no container in groupTransL; its " + std::to_string(count) +
-                 " buttons are left out");
+      Log::error("GameMode: " + groupName(g) + " has no container in groupTransL; its " +
+                 std::to_string(count) + " buttons are left out");
       continue;
     }
     if (g == kPhraseGroup) {
       if (phraseTrouble.skips(groupName(g))) continue;
       Node* list = container->child(0);
       if (!list) {
-        Log::error("GameMode: the container " + container->path() + " of the phrases has no child to hold them");
+        Log::error("GameMode: the container " + container->path() +
+                   " of the phrases has no child to hold them");
         continue;
       }
       if (phrases.size() < count) {
@@ -102,7 +103,8 @@ void GameMode::buildBoard() {
 void GameMode::BtnClickAndLock(Button& btn2, int jj, int ii) {
   bindToLifetime(btn2.onClick().subscribe([this, jj, ii](Unit) {
     VSound::StopAllSounds();
-    if (jj < 0 || size_t(jj) >= groupContentL.size() || ii < 0 || size_t(ii) >= groupContentL[size_t(jj)].clipL.size())
+    if (jj < 0 || size_t(jj) >= groupContentL.size() || ii < 0 ||
+        size_t(ii) >= groupContentL[size_t(jj)].clipL.size())
       throw Error("GameMode: " + groupName(jj) + " has no clip " + std::to_string(ii));
     VSound::Play(groupContentL[size_t(jj)].clipL[size_t(ii)]);
   }));

@@ -27,7 +27,7 @@ struct SqueakPattern {
   int sweepSteps = 0;
 };
 
-constexpr double kSweepPeriod = 0.1;      // seconds
+constexpr double kSweepPeriod = 0.1;  // seconds
 constexpr float kSweepPitchMin = 1, kSweepPitchMax = 3;
 constexpr float kSweepVolumeStep = 0.033f;
 
@@ -64,21 +64,24 @@ void GameMode::buildSqueak() {
     for (auto& m : missing) names += (names.empty() ? "" : ", ") + m;
     Log::error("GameMode: the squeak mode has no " + names);
   }
-  if (squeakBtnSprites.size() < 2)
+  if (squeakBtn && squeakBtnSprites.size() < 2)
     Log::error("GameMode: squeakBtnSprites has " + std::to_string(squeakBtnSprites.size()) +
                " pictures; the toggle shows only those it has");
 
   const auto& icons = squeakGroupContent.spriteL;
-  std::string problem = prefabProblem(btnSqueakPrefPrefab, {.icon = true, .text = true}, "btnSqueakPrefPrefab");
+  std::string problem =
+      prefabProblem(btnSqueakPrefPrefab, {.icon = true, .text = true}, "btnSqueakPrefPrefab");
   if (!icons.empty() && !squeakTrans) {
-    Log::error("GameMode: squeakTrans is missing; the " + std::to_string(icons.size()) + " presets are left out");
+    Log::error("GameMode: squeakTrans is missing; the " + std::to_string(icons.size()) +
+               " presets are left out");
   } else if (!icons.empty() && !problem.empty()) {
     Log::error("GameMode: " + problem + "; the presets are left out");
   } else if (!icons.empty()) {
     std::vector<std::string> captions = groupCaptions(squeakGroupContent);
     if (captions.size() < icons.size())
       Log::error("GameMode: " + std::to_string(icons.size()) + " squeak presets but " +
-                 std::to_string(captions.size()) + " captions; the presets without one keep the template's text");
+                 std::to_string(captions.size()) +
+                 " captions; the presets without one keep the template's text");
     for (size_t k = 0; k < icons.size(); ++k) {
       Button& button = spawnBoardButton(btnSqueakPrefPrefab, *squeakTrans);
       iconOf(button).setSprite(icons[k]);
@@ -88,12 +91,10 @@ void GameMode::buildSqueak() {
   }
 
   bindToLifetime(isSqueak.subscribe([this](bool on) {
-    if (squeakSound) {
-      if (on) squeakSound->play();
-      else squeakSound->stop();
-    }
+    if (squeakSound) on ? squeakSound->play() : squeakSound->stop();
     size_t picture = on ? 1 : 0;
-    if (squeakBtn && picture < squeakBtnSprites.size()) toggleImage(*squeakBtn).setSprite(squeakBtnSprites[picture]);
+    if (squeakBtn && picture < squeakBtnSprites.size())
+      toggleImage(*squeakBtn).setSprite(squeakBtnSprites[picture]);
   }));
   bindToLifetime(squeakValue.subscribe([this](float pitch) {
     if (squeakSound) squeakSound->setPitch(pitch);

@@ -63,7 +63,8 @@ class BoardFixture : public SceneFixture {
       writeClip(std::string("sound/") + name, kBoardClipSeconds);
     writeClip("sound/squeak", kPatternClipSeconds);
     writeClip("sound/squeak_loop", kLoopClipSeconds);
-    for (const char* p : {"a", "b", "c", "off", "on"}) folder.write(std::string("pictures/") + p + ".png", kPixelPng);
+    for (const char* p : {"a", "b", "c", "off", "on"})
+      folder.write(std::string("pictures/") + p + ".png", kPixelPng);
     ResourceStore::setOverride(folder.path());
     audio = std::make_unique<OfflineAudio>(Mixer::shared());
   }
@@ -128,8 +129,12 @@ class BoardFixture : public SceneFixture {
     AudioSource* s = sound(clipName);
     return s && s->isPlaying();
   }
-  AudioSource& toggleSound() const { return *node(std::string(kSqueak) + "/ToggleSound").getComponent<AudioSource>(); }
-  AudioSource& patternSound() const { return *node(std::string(kSqueak) + "/PatternSound").getComponent<AudioSource>(); }
+  AudioSource& toggleSound() const {
+    return *node(std::string(kSqueak) + "/ToggleSound").getComponent<AudioSource>();
+  }
+  AudioSource& patternSound() const {
+    return *node(std::string(kSqueak) + "/PatternSound").getComponent<AudioSource>();
+  }
   std::string toggleSprite() const {
     auto& sprite = node(std::string(kSqueak) + "/Toggle").getComponent<Image>()->sprite;
     return sprite ? sprite->name() : "none";
@@ -195,7 +200,8 @@ class BoardFixture : public SceneFixture {
             {"name": "G0", "rect": {"size": [800, 300]}, "components": [{"type": "GridLayoutGroup", "spacing": [10, 10]}]},
             {"name": "G1", "rect": {"size": [800, 300]}, "components": [{"type": "GridLayoutGroup", "spacing": [10, 10]}]},
             {"name": "G2", "rect": {"size": [800, 300]}, "components": [{"type": "GridLayoutGroup", "spacing": [10, 10]}]},
-            {"name": "G3", "rect": {"size": [800, 300]}, "children": [)" + c.phraseChildren + R"(]}]},
+            {"name": "G3", "rect": {"size": [800, 300]}, "children": [)" +
+           c.phraseChildren + R"(]}]},
           {"name": "Squeak", "active": false, "children": [
             {"name": "ToggleSound", "components": [{"type": "AudioSource", "clip": "sound/squeak_loop", "loop": true, "playOnAwake": false}]},
             {"name": "PatternSound", "components": [{"type": "AudioSource", "clip": "sound/squeak", "playOnAwake": false}]},
@@ -214,19 +220,27 @@ class BoardFixture : public SceneFixture {
             "humanAnimalObjM": ["/Canvas/Game/Person", "/Canvas/Game/Animal"],
             "indicatorScreen": "/Canvas/Game/Record/Indicator", "resultObj": "/Canvas/Game/Result",
             "animalAudioClipL": ["sound/b0"], "animalText": "/Canvas/Game/Result/Phrase/Text",
-            "soundModeObj": ")" + B + R"(",
-            "groupContentL": [)" + c.groups + R"(],
-            "groupTransL": [")" + B + R"(/G0", ")" + B + R"(/G1", ")" + B + R"(/G2", ")" + B + R"(/G3"],
+            "soundModeObj": ")" +
+           B + R"(",
+            "groupContentL": [)" +
+           c.groups + R"(],
+            "groupTransL": [")" +
+           B + R"(/G0", ")" + B + R"(/G1", ")" + B + R"(/G2", ")" + B + R"(/G3"],
             "btnIconPrefab": "Icon", "btnPhrasePrefab": "Phrase",
-            "groupBtnL": [")" + B + R"(/Tabs/T0", ")" + B + R"(/Tabs/T1", ")" + B + R"(/Tabs/T2", ")" + B + R"(/Tabs/T3"],
+            "groupBtnL": [")" +
+           B + R"(/Tabs/T0", ")" + B + R"(/Tabs/T1", ")" + B + R"(/Tabs/T2", ")" + B + R"(/Tabs/T3"],
             "ruPhrase": "Кот", "enPhrase": "Cat",
-            "squeakModeObj": ")" + S + R"(", "squeakTrans": ")" + S + R"(/Presets",
+            "squeakModeObj": ")" +
+           S + R"(", "squeakTrans": ")" + S + R"(/Presets",
             "btnSqueakPrefPrefab": "Preset",
-            "squeakSound": ")" + S + R"(/ToggleSound", "squeak2Sound": ")" + S + R"(/PatternSound",
-            "squeakBtn": ")" + S + R"(/Toggle", "squeakBtnSprites": [)" + c.toggleSprites + R"(],
-            "squeakSlider": ")" + S + R"(/Pitch",
-            "squeakGroupContent": {"spriteL": [)" + c.presetSprites + R"(], "enPhrase": ")" + c.presetEn +
-           R"(", "ruPhrase": ")" + c.presetRu + R"("},
+            "squeakSound": ")" +
+           S + R"(/ToggleSound", "squeak2Sound": ")" + S + R"(/PatternSound",
+            "squeakBtn": ")" +
+           S + R"(/Toggle", "squeakBtnSprites": [)" + c.toggleSprites + R"(],
+            "squeakSlider": ")" +
+           S + R"(/Pitch",
+            "squeakGroupContent": {"spriteL": [)" +
+           c.presetSprites + R"(], "enPhrase": ")" + c.presetEn + R"(", "ruPhrase": ")" + c.presetRu + R"("},
             "isSqueak": false, "squeakValue": 1,
             "spr": ["pictures/a", "pictures/b"]}]}
         ]},
@@ -236,8 +250,10 @@ class BoardFixture : public SceneFixture {
   }
 
   static inline const std::string kPixelPng{
-      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06"
-      "\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\xf8\x0f\x04\x00\x09\xfb\x03\xfd"
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08"
+      "\x06"
+      "\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\xf8\x0f\x04\x00\x09\xfb\x03"
+      "\xfd"
       "\xfb\x5e\x6b\x2b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
       68};
 };

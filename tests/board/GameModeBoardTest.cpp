@@ -142,7 +142,8 @@ TEST_F(GameModeBoardTest, SelectedGroupStaysAcrossVisits) {
 
 TEST_F(GameModeBoardTest, GroupWithoutClipsShowsAnEmptyContainer) {
   test::BoardConfig config;
-  config.groups = R"({"clipL": ["sound/b0"], "spriteL": ["pictures/a"]}, {"clipL": [], "spriteL": ["pictures/a"]},
+  config.groups =
+      R"({"clipL": ["sound/b0"], "spriteL": ["pictures/a"]}, {"clipL": [], "spriteL": ["pictures/a"]},
                      {"clipL": ["sound/b1"], "spriteL": ["pictures/a"]}, {"clipL": [], "enPhrase": "Hi"})";
   load(config);
   enter(2);
@@ -168,17 +169,26 @@ TEST_F(GameModeBoardTest, BrokenConfigurationSkipsTheMissingEntries) {
       {"too few pictures",
        R"({"clipL": ["sound/b0", "sound/b1", "sound/b2"], "spriteL": ["pictures/a"]}, {"clipL": []}, {"clipL": []},
           {"clipL": ["sound/p0"], "enPhrase": "Hi"})",
-       list, {1, 0, 0, 1}, "group 0 has 3 clips but 1 pictures"},
+       list,
+       {1, 0, 0, 1},
+       "group 0 has 3 clips but 1 pictures"},
       {"too few captions",
        R"({"clipL": ["sound/b0"], "spriteL": ["pictures/a"]}, {"clipL": []}, {"clipL": []},
           {"clipL": ["sound/p0", "sound/p1", "sound/p2"], "enPhrase": "Hi|Bye"})",
-       list, {1, 0, 0, 2}, "group 3 has 3 clips but 2 captions"},
-      {"fewer than four groups", R"({"clipL": ["sound/b0"], "spriteL": ["pictures/a"]}, {"clipL": []})", list,
-       {1, 0, 0, 0}, "the board has 2 groups"},
+       list,
+       {1, 0, 0, 2},
+       "group 3 has 3 clips but 2 captions"},
+      {"fewer than four groups",
+       R"({"clipL": ["sound/b0"], "spriteL": ["pictures/a"]}, {"clipL": []})",
+       list,
+       {1, 0, 0, 0},
+       "the board has 2 groups"},
       {"a phrase container without a child",
        R"({"clipL": ["sound/b0"], "spriteL": ["pictures/a"]}, {"clipL": []}, {"clipL": []},
           {"clipL": ["sound/p0"], "enPhrase": "Hi"})",
-       "", {1, 0, 0, 0}, "has no child to hold them"},
+       "",
+       {1, 0, 0, 0},
+       "has no child to hold them"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,7 +198,8 @@ TEST_F(GameModeBoardTest, BrokenConfigurationSkipsTheMissingEntries) {
     load(config);
     enter(2);
     for (int g = 0; g < 4; ++g) {
-      Node& holder = g == 3 && node(container(3)).childCount() > 0 ? *node(container(3)).child(0) : node(container(g));
+      Node& holder =
+          g == 3 && node(container(3)).childCount() > 0 ? *node(container(3)).child(0) : node(container(g));
       EXPECT_EQ(holder.childCount(), c.buttons[size_t(g)]) << "group " << g;
     }
     auto lines = errorLines();
