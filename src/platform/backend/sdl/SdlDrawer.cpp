@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/SdlDrawer.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/device/Log.h"
@@ -38,6 +39,49 @@ SDL_Texture* SdlDrawer::upload(const Texture& t) {
   return tex;
 }
 
+bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* idx) {
+  int b = idx[0];
+  if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
+  if (b < 0 || size_t(b) + 4 > vertices_.size()) return false;
+  const SDL_Vertex* v = &vertices_[size_t(b)];  // lower-left, lower-right, upper-right, upper-left (y down)
+  const SDL_Color c = v[0].color;
+  for (int k = 1; k < 4; ++k)
+    if (std::memcmp(&v[k].color, &c, sizeof c) != 0) return false;
+  // A rectangle, turned or not, not mirrored: the edges from the first corner are perpendicular
+  // and the opposite corner closes it.
+  float ex = v[1].position.x - v[0].position.x, ey = v[1].position.y - v[0].position.y;
+  float fx = v[3].position.x - v[0].position.x, fy = v[3].position.y - v[0].position.y;
+  float w = std::hypot(ex, ey), hh = std::hypot(fx, fy);
+  if (w < 1e-3f || hh < 1e-3f) return false;
+  if (std::fabs(ex * fx + ey * fy) > 1e-3f * w * hh) return false;
+  if (std::fabs(v[0].position.x + ex + fx - v[2].position.x) > 1e-2f ||
+      std::fabs(v[0].position.y + ey + fy - v[2].position.y) > 1e-2f)
+    return false;
+  if (ex * fy - ey * fx > 0) return false;  // y points down: an unmirrored quad turns this way
+  float angle = std::atan2(ey, ex) * 57.29577951308232f;
+  bool upright = std::fabs(angle) < 1e-3f;
+  float cx = (v[0].position.x + v[2].position.x) * 0.5f, cy = (v[0].position.y + v[2].position.y) * 0.5f;
+  SDL_FRect dst{cx - w * 0.5f, cy - hh * 0.5f, w, hh};
+  if (!tex) {
+    if (!upright) return false;
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    return SDL_RenderFillRectF(renderer_, &dst) == 0;
+  }
+  // The texture area must be whole texels, in the same orientation as the quad.
+  float u0 = v[0].tex_coord.x, v0 = v[3].tex_coord.y, u1 = v[1].tex_coord.x, v1 = v[0].tex_coord.y;
+  if (v[3].tex_coord.x != u0 || v[2].tex_coord.x != u1 || v[1].tex_coord.y != v1 || v[2].tex_coord.y != v0) return false;
+  float tw = float(texture->width()), th = float(texture->height());
+  float sx = u0 * tw, sy = v0 * th, sw = (u1 - u0) * tw, sh = (v1 - v0) * th;
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+  if (sw <= 0 || sh <= 0 || !whole(sx) || !whole(sy) || !whole(sw) || !whole(sh)) return false;
+  SDL_Rect src{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)), int(std::lround(sh))};
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  int rc = upright ? SDL_RenderCopyF(renderer_, tex, &src, &dst)
+                   : SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+  return rc == 0;
+}
+
 void SdlDrawer::draw(const DrawList& list, int screenHeight) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -72,9 +116,25 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
       tex = upload(*cmd.texture);
       if (!tex) continue;
     }
-    if (SDL_RenderGeometry(renderer_, tex, vertices_.data(), int(vertices_.size()), list.indices().data() + cmd.firstIndex,
-                           int(cmd.indexCount)) != 0)
-      Log::error(std::string("drawing failed: ") + SDL_GetError());
+    // Rectangles go through the copy path, which honours smooth scaling on every renderer;
+    // everything else (fans, bends, mirrored or sheared quads) through geometry.
+    const int* idx = list.indices().data() + cmd.firstIndex;
+    uint32_t n = cmd.indexCount, runStart = 0;
+    auto flush = [&](uint32_t end) {
+      if (end > runStart && SDL_RenderGeometry(renderer_, tex, vertices_.data(), int(vertices_.size()), idx + runStart,
+                                               int(end - runStart)) != 0)
+        Log::error(std::string("drawing failed: ") + SDL_GetError());
+    };
+    for (uint32_t i = 0; i + 3 <= n;) {
+      if (i + 6 <= n && copyQuad(tex, cmd.texture, idx + i)) {
+        flush(i);
+        i += 6;
+        runStart = i;
+      } else {
+        i += 3;
+      }
+    }
+    flush(n);
   }
   if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
 }

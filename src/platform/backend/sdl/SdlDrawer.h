@@ -25,6 +25,8 @@ class SdlDrawer : public Texture::ReleaseListener {
 
  private:
   SDL_Texture* upload(const Texture& t);
+  // Draws the quad of six indices as one copy when it is a plain rectangle; false otherwise.
+  bool copyQuad(SDL_Texture* tex, const Texture* texture, const int* indices);
 
   SDL_Renderer* renderer_;
   bool smooth_;

@@ -146,6 +146,19 @@ TEST_F(HeadlessDisplayTest, RotatedImageTurnsAboutItsPivot) {
   redraw();
   expectNear(at(130, 130), kWhite);
   expectNear(at(130, 70), kBlack);
+
+  // A picture turned a quarter: its left column (red) ends up at the bottom.
+  RgbaImage img(2, 2);
+  img.setPixel(0, 0, kRed);
+  img.setPixel(0, 1, kRed);
+  img.setPixel(1, 0, kGreen);
+  img.setPixel(1, 1, kGreen);
+  bar->sprite = Sprite::create(std::make_shared<const Texture>(std::move(img)), "halves");
+  bar->node().rect().sizeDelta = {100, 100};
+  bar->node().setLocalEuler({0, 0, 90});
+  redraw();
+  expectNear(at(100, 70), kRed, 40);
+  expectNear(at(100, 130), kGreen, 40);
 }
 
 TEST_F(HeadlessDisplayTest, DrawingOrderFollowsCanvasesLayersAndSiblings) {
