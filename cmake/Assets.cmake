@@ -93,5 +93,3 @@ add_custom_target(glimmerbox_assets DEPENDS ${gb_assets_outputs})
 if(TARGET glimmerbox)
   add_dependencies(glimmerbox glimmerbox_assets)
 endif()
-
-install(DIRECTORY ${GB_DATA_DIR}/ DESTINATION share/glimmerbox)

@@ -1,5 +1,6 @@
 #include "platform/store/ResourceStore.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -13,11 +14,11 @@ namespace {
 std::mutex gMutex;
 std::optional<fs::path> gOverride;
 
-fs::path programDataFolder() {
+fs::path programFolder() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return exe.parent_path() / "data";
+  return exe.parent_path();
 }
 
 bool acceptable(std::string_view path) {
@@ -47,8 +48,14 @@ std::vector<fs::path> ResourceStore::roots() {
     std::lock_guard lock(gMutex);
     if (gOverride) out.push_back(*gOverride);
   }
-  if (fs::path p = programDataFolder(); !p.empty()) out.push_back(p);
-  out.emplace_back(GB_DATA_INSTALL_DIR);
+  // A build keeps its data beside the program; an installed tree keeps it in share/, wherever
+  // the tree was installed or moved to.
+  if (fs::path bin = programFolder(); !bin.empty()) {
+    out.push_back(bin / "data");
+    out.push_back((bin.parent_path() / "share" / "glimmerbox").lexically_normal());
+  }
+  fs::path installed(GB_DATA_INSTALL_DIR);
+  if (std::find(out.begin(), out.end(), installed) == out.end()) out.push_back(installed);
   return out;
 }
 

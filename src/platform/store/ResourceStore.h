@@ -9,9 +9,10 @@ namespace gb {
 
 // The read-only assets that ship with the app, found by path without extension: "sound/click"
 // is sound/click.wav, "pictures/person" is pictures/person.png, "Arial.ttf" is itself. For each
-// search root in turn (the --data override, <program folder>/data, the installed data folder) the
-// exact path is tried, then with .wav, .png, .json and .ttf. Nothing stored gives nullopt; the
-// caller decides what that means. Absolute paths and ".." components are refused with a log line.
+// search root in turn (the --assets override, <program folder>/data, <program folder>/../share/
+// glimmerbox, the configured install folder unless it is that one) the exact path is tried, then
+// with .wav, .png, .json and .ttf. Nothing stored gives nullopt; the caller decides what that
+// means. Absolute paths and ".." components are refused with a log line.
 class ResourceStore {
  public:
   static std::optional<std::filesystem::path> find(std::string_view path);

@@ -55,14 +55,16 @@ TEST_F(ResourceStoreTest, NothingStoredIsNoResourceAndEscapesAreRefused) {
   }
 }
 
-TEST_F(ResourceStoreTest, SearchesOverrideThenProgramFolderThenInstalledData) {
+TEST_F(ResourceStoreTest, SearchesOverrideThenProgramFolderThenInstalledTreeThenInstallFolder) {
   auto roots = ResourceStore::roots();
-  ASSERT_EQ(roots.size(), 3u);
+  ASSERT_EQ(roots.size(), 4u);
   EXPECT_EQ(roots[0], dir.path());
   EXPECT_EQ(roots[1].filename(), "data");
-  EXPECT_EQ(roots[2], std::filesystem::path(GB_DATA_INSTALL_DIR));
+  // A tree installed under any prefix: <prefix>/bin/glimmerbox reads <prefix>/share/glimmerbox.
+  EXPECT_EQ(roots[2], (roots[1].parent_path().parent_path() / "share/glimmerbox").lexically_normal());
+  EXPECT_EQ(roots[3], std::filesystem::path(GB_DATA_INSTALL_DIR));
   ResourceStore::setOverride(std::nullopt);
-  EXPECT_EQ(ResourceStore::roots().size(), 2u);
+  EXPECT_EQ(ResourceStore::roots().size(), 3u);
 }
 
 }  // namespace
