@@ -53,10 +53,34 @@ const std::map<std::string, SpriteBorder>& storedBorders() {
   return borders;
 }
 
+// Fully transparent pixels take the colour of their visible neighbours: smooth scaling blends
+// neighbours, and black ones would leave a dark fringe around every edge. Alpha stays as it is.
+void bleedColourIntoClearPixels(RgbaImage& img) {
+  RgbaImage src = img;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      if (src.pixel(x, y).a != 0) continue;
+      int r = 0, g = 0, b = 0, n = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (!src.contains(x + dx, y + dy)) continue;
+          Rgba8 q = src.pixel(x + dx, y + dy);
+          if (q.a == 0) continue;
+          r += q.r;
+          g += q.g;
+          b += q.b;
+          ++n;
+        }
+      if (n > 0) img.setPixel(x, y, {uint8_t(r / n), uint8_t(g / n), uint8_t(b / n), 0});
+    }
+}
+
 TexturePtr loadTexture(std::string_view path) {
   auto bytes = ResourceStore::readBytes(path);
   if (!bytes) throw Error("no picture \"" + std::string(path) + "\" in the resource store");
-  return std::make_shared<const Texture>(decodeImage(*bytes, std::string(path)));
+  RgbaImage img = decodeImage(*bytes, std::string(path));
+  bleedColourIntoClearPixels(img);
+  return std::make_shared<const Texture>(std::move(img));
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ TEST_F(SpriteTest, PixelsReadFromTheBottomLeftWhenReadable) {
   EXPECT_THROW(Sprite::load("pictures/tile", {SpriteRect{2, 0, 3, 2}, std::nullopt, true}), Error);
 }
 
+// Smooth scaling blends a visible pixel with its clear neighbours; clear black ones drew a dark
+// fringe around every stretched edge.
+TEST_F(SpriteTest, ClearPixelsTakeTheColourOfTheirVisibleNeighbours) {
+  SpritePtr s = Sprite::load("pictures/tile");
+  EXPECT_EQ(s->pixel(1, 0), (Rgba8{255, 0, 0, 0}));  // beside the red column, still clear
+  EXPECT_EQ(s->pixel(3, 0), (Rgba8{0, 0, 0, 0}));    // no visible neighbour: left alone
+}
+
 TEST_F(SpriteTest, SceneFieldsTakeAPathOrAnAtlasObject) {
   auto s = SceneLoader::loadText(R"({"name": "s", "nodes": [
     {"name": "A", "components": [{"type": "Image", "sprite": "pictures/tile", "imageType": "Sliced"}]},
