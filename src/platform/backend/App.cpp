@@ -32,6 +32,7 @@
 #include "platform/device/Random.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/driver/DumpSections.h"
+#include "platform/driver/Monkey.h"
 #include "platform/java/BridgeAccess.h"
 #include "platform/java/DesktopAndroidHost.h"
 #include "platform/java/PicturesFolder.h"
@@ -299,7 +300,14 @@ void App::runFrames(int frames) {
 int App::run() {
   Impl& m = *impl_;
   int code = 0;
-  if (!m.options.script.empty()) {
+  if (m.options.monkey > 0) {
+    if (!m.options.script.empty()) throw Error("--monkey and --script cannot run together");
+    MonkeyOptions monkey;
+    monkey.events = m.options.monkey;
+    monkey.seed = m.options.seed;
+    monkey.trace = std::getenv("GB_MONKEY_TRACE") != nullptr;
+    code = runMonkey(*this, monkey, stdout).exitCode;
+  } else if (!m.options.script.empty()) {
     auto script = parseScript(readText(m.options.script), m.options.script);
     ScriptOutcome r = runScript(script, m.options.script, *this);
     if (r.exitCode != 0) std::fprintf(stderr, "%s\n", r.message.c_str());

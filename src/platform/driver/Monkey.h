@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/driver/DriverHost.h"
+
+namespace gb {
+
+// What the monkey sends and what it holds the app to.
+struct MonkeyOptions {
+  long events = 0;
+  uint64_t seed = 1;  // the same seed on the same start state sends the same events
+  // The screens, by selector: once their fades have settled exactly one is shown. The first is
+  // home, where the back key ends the app, so the monkey presses back only on the others.
+  std::vector<std::string> screens{"@Game.menuCanvasGroup", "@Game.chooseCanvasGroup", "@Game.gameCanvasGroup"};
+  std::string holdTarget = "@GameMode.recordBtnImage";  // held for random lengths while it is visible
+  // Component types that may keep scaled time changed while one is active (popups, prompts).
+  std::vector<std::string> modalTypes{"PolicyAccept", "VAdsPopup"};
+  size_t nodeSlack = 200;     // scene nodes allowed above the count at the start
+  double settleSeconds = 3;   // the longest a screen change may take to settle, scaled time
+  bool trace = false;         // report every event, not only the one that broke an invariant
+};
+
+struct MonkeyOutcome {
+  int exitCode = 0;   // 0 every invariant held, 1 one broke
+  long eventsRun = 0;  // including the one that broke an invariant
+  std::string message;  // the broken invariant and the event, one line; empty when all held
+};
+
+// Sends random events to the app the way a phone's monkey tool does (mostly touches, some
+// motion, few system keys) and after each one checks that nothing threw, that the app did not
+// end itself, that exactly one screen is shown at rest, that scaled time runs at its starting
+// rate when no modal component and no full-screen ad is up, and that the scene's node count
+// stays bounded; at the end, that the key-value store passes its integrity check. Writes its
+// report lines to `out` (the seed first, the events before a failure, how to replay it).
+MonkeyOutcome runMonkey(DriverHost& host, const MonkeyOptions& options, std::FILE* out);
+
+}  // namespace gb
