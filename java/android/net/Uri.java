@@ -1,0 +1,38 @@
+package android.net;
+
+import android.os.Parcelable;
+import java.io.File;
+import java.nio.charset.StandardCharsets;
+import org.glimmerbox.Recorder;
+
+public final class Uri implements Parcelable {
+  private static final String UNRESERVED = "_-!.~'()*";
+  private final String text;
+
+  private Uri(String text) {
+    this.text = text;
+    Recorder.made(this);
+  }
+
+  /** "file://" and the absolute path, encoded as Android's Uri.encode(path, "/") does. */
+  public static Uri fromFile(File file) {
+    Recorder.call("android.net.Uri.fromFile(java.io.File)");
+    if (file == null) throw new NullPointerException("file");
+    StringBuilder s = new StringBuilder("file://");
+    for (byte b : file.getAbsolutePath().getBytes(StandardCharsets.UTF_8)) {
+      char c = (char) (b & 0xff);
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
+          || UNRESERVED.indexOf(c) >= 0) {
+        s.append(c);
+      } else {
+        s.append('%').append(String.format("%02X", b & 0xff));
+      }
+    }
+    return new Uri(s.toString());
+  }
+
+  @Override
+  public String toString() {
+    return text;
+  }
+}
