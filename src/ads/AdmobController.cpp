@@ -103,16 +103,16 @@ void AdmobController::SceneLoading() {
 
 void AdmobController::Show() {
   if (!interstitial || !interstitial->isLoaded()) return;
-  // The Android SDK would create the next interstitial right here, on its own thread, while the
-  // main loop reads `interstitial` at screen changes: a data race. The request goes to the main
-  // loop instead; only the handler's own removal happens on the SDK's thread.
+  // The closed notification comes on the SDK's thread. Making the next interstitial there would
+  // race with the main loop, which reads `interstitial` at every screen change, so the handler
+  // only removes itself and hands the request to the main loop.
   SdkEvent<>& closed = interstitial->onAdClosed();
   auto id = std::make_shared<std::atomic<uint64_t>>(0);
   Ref<AdmobController> self(this);
   id->store(closed.add([&closed, id, self] {
     closed.remove(id->load());
     MainLoopQueue::post([self] {
-      if (self) self->RequestInterstitial();
+      if (self && self->interstitial) self->RequestInterstitial();  // none: DisableAds came first
     });
   }));
   interstitial->show();

@@ -1,5 +1,6 @@
 #include "app/ScreenFlow.h"
 
+#include "ads/AdmobController.h"
 #include "app/Preferences.h"
 #include "platform/device/Application.h"
 #include "platform/device/BackKey.h"
@@ -69,6 +70,7 @@ void ScreenFlow::btnBack2() {
 }
 
 void ScreenFlow::changeScreen(Panel& show, Panel& hide, int32_t mode) {
+  AdmobController::SceneLoading();
   if (mode == 1) {
     show.setAlpha(0);
     show.node().setActive(true);
