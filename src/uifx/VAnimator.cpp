@@ -47,6 +47,7 @@ void VAnimator::PlayAnima() {
   img.setSprite(f.sprite);
   if (isBadCutSize) img.setNativeSize();
   double t = std::round(double(Random::rangeFloat(f.timeMin, f.timeMax)) * 1000.0) / 1000.0;
+  dis.clear();  // the step that got here has fired: without this the bag grows by one a frame
   dis.add(Timers::after(t, [this] { frameStep(); }));
 }
 

@@ -82,6 +82,13 @@ TEST_F(VAnimatorTest, EndlessLoopsCycleWhileTwoLoopsFadeOutOnTheLastFrameAndDeac
   EXPECT_EQ(img->color.a, 0);
 }
 
+TEST_F(VAnimatorTest, EndlessAnimationHoldsOnlyItsPendingStep) {
+  VAnimator* a = animator(0);
+  seconds(3);  // thirty steps
+  EXPECT_EQ(a->dis.size(), 1u);
+  EXPECT_EQ(Timers::count(), 1u);
+}
+
 TEST_F(VAnimatorTest, ReEnablingAfterTheEndStartsOpaqueFromFrameZero) {
   VAnimator* a = animator(1);
   seconds(0.15);

@@ -71,6 +71,8 @@ class SubscriptionBag {
     std::vector<Subscription> old;
     old.swap(items_);
     for (auto& s : old) s.dispose();
+    old.clear();
+    if (items_.empty()) items_.swap(old);  // keeps the storage, so refilling allocates nothing
   }
   size_t size() const { return items_.size(); }
 

@@ -11,7 +11,9 @@
 
 namespace gb {
 
-OfflineAudio::OfflineAudio(Mixer& mixer) : mixer_(mixer) {}
+// All ten minutes at once: growing by doubling would allocate on the frame path now and then.
+// Pages that are never written are never backed by memory.
+OfflineAudio::OfflineAudio(Mixer& mixer) : mixer_(mixer) { kept_.reserve(size_t(kKeptFrames)); }
 
 void OfflineAudio::advance(double seconds) {
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
