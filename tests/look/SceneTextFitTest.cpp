@@ -67,8 +67,11 @@ class SceneTextFitTest : public test::SceneFixture, public ::testing::WithParamI
   // Hidden labels too: the board's groups other than the shown one hold their captions already.
   void expectLabelsFit(const std::string& where) {
     UiSystem::layout(*scene);
-    for (Text* t : scene->findAll<Text>())
-      if (!t->text.empty()) EXPECT_EQ(problem(*t, t->text), "") << where;
+    for (Text* t : scene->findAll<Text>()) {
+      if (!t->text.empty()) {
+        EXPECT_EQ(problem(*t, t->text), "") << where;
+      }
+    }
   }
 
   std::unique_ptr<HeadlessDisplay> display;
@@ -78,9 +81,12 @@ TEST_P(SceneTextFitTest, EveryLabelFits) {
   std::vector<Text*> labels = scene->findAll<Text>(true);  // the templates too: the policy popup
   ASSERT_GT(labels.size(), 10u);
   for (Text* t : labels) {
-    if (!t->text.empty()) EXPECT_EQ(problem(*t, t->text), "");
-    if (auto* ru = t->node().getComponent<LocalizeText>())
+    if (!t->text.empty()) {
+      EXPECT_EQ(problem(*t, t->text), "");
+    }
+    if (auto* ru = t->node().getComponent<LocalizeText>()) {
       EXPECT_EQ(problem(*t, LocalizeText::withLineBreaks(ru->text_ru)), "");
+    }
   }
 }
 
