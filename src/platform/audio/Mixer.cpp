@@ -165,6 +165,11 @@ size_t Mixer::channelCount() const {
   return channels_.size();
 }
 
+size_t Mixer::playingChannels() const {
+  std::lock_guard lock(mutex_);
+  return size_t(std::count_if(channels_.begin(), channels_.end(), [](const SoundChannel* c) { return c->playing_; }));
+}
+
 void Mixer::mix(float* out, size_t frames) {
   std::fill_n(out, frames, 0.0f);
   {

@@ -72,6 +72,7 @@ class Mixer {
   std::unique_ptr<SoundChannel> createChannel();
   void mix(float* out, size_t frames);  // the output thread; overwrites out
   size_t channelCount() const;
+  size_t playingChannels() const;  // muted ones too: they still play
 
  private:
   friend class SoundChannel;

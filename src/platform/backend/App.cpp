@@ -38,6 +38,7 @@
 #include "platform/java/PicturesFolder.h"
 #include "platform/driver/ScriptRunner.h"
 #include "platform/driver/StateDump.h"
+#include "platform/scene/FrameDemand.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/KeyValueStore.h"
@@ -160,6 +161,21 @@ std::optional<DecodedBitmap> decodePicture(std::span<const uint8_t> bytes) {
   } catch (const Error&) {
     return std::nullopt;
   }
+}
+
+// What only the devices know about needing frames: a sound that plays (its end may be awaited),
+// the microphone while it records, a full-screen ad counting down.
+FrameDemand deviceDemand() {
+  FrameDemand d;
+  d.add([] { return Mixer::shared().playingChannels() > 0 ? FrameDemand::kNow : FrameDemand::kNever; });
+  d.add([] { return Microphone::shared().isCapturing() ? FrameDemand::kNow : FrameDemand::kNever; });
+  d.add([] {
+    AdNetwork* primary = AdNetwork::current();
+    VideoAdNetwork* second = VideoAdNetwork::current();
+    bool showing = (primary && primary->takesPointer()) || (second && second->takesPointer());
+    return showing ? FrameDemand::kNow : FrameDemand::kNever;
+  });
+  return d;
 }
 
 std::string readText(const std::string& file) {
@@ -286,6 +302,8 @@ App::~App() {
 }
 
 Scene& App::scene() { return *impl_->scene; }
+FrameLoop& App::frameLoop() { return *impl_->loop; }
+OfflineAudio* App::offlineAudio() { return impl_->offline.get(); }
 
 bool App::ended() const {
   return Application::quitRequested() || (impl_->window && impl_->window->quitRequested());
@@ -315,13 +333,19 @@ int App::run() {
   } else if (m.headless) {
     runFrames(1);  // a headless start without a script shows that the scene runs, and ends
   } else {
+    // Frames run while something moves; otherwise the loop waits for input or the next deadline.
+    FrameDemand demand = deviceDemand();
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    double waited = 0;
     while (!ended()) {
       auto now = clock::now();
       double dt = std::chrono::duration<double>(now - last).count();
       last = now;
-      m.loop->frame(std::min(dt, 0.1));  // a stall (a dragged window) must not jump the clocks
+      // A stall (a dragged window) must not jump the clocks; a wait for input is time that passed.
+      m.loop->frame(std::min(dt, waited + 0.1));
+      waited = demand.waitAfterFrame(m.window->hadInput());
+      if (waited > 0) m.window->waitForInput(waited);
     }
   }
   if (m.offline && !m.options.recordAudio.empty()) m.offline->writeWav(m.options.recordAudio);

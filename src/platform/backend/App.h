@@ -7,6 +7,9 @@
 
 namespace gb {
 
+class FrameLoop;
+class OfflineAudio;
+
 // The running program: services set up from the command line, the scene loaded, the backends
 // chosen (a window, or headless on the virtual clock), and the frame loop between them. It is
 // also what a script drives.
@@ -19,6 +22,11 @@ class App : public DriverHost {
 
   // Runs until the app ends, the window closes or the script is done. Returns the exit code.
   int run();
+
+  // For measuring the app (bench/): its frame loop, and the headless sound output (null in a
+  // window).
+  FrameLoop& frameLoop();
+  OfflineAudio* offlineAudio();
 
   // DriverHost
   Scene& scene() override;

@@ -1,5 +1,6 @@
 #include "platform/rx/MainLoopQueue.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -9,12 +10,18 @@ namespace gb {
 namespace {
 std::mutex gMutex;
 std::vector<std::function<void()>> gWork;
+std::atomic<void (*)()> gWake{nullptr};
 }  // namespace
 
 void MainLoopQueue::post(std::function<void()> work) {
-  std::lock_guard lock(gMutex);
-  gWork.push_back(std::move(work));
+  {
+    std::lock_guard lock(gMutex);
+    gWork.push_back(std::move(work));
+  }
+  if (auto wake = gWake.load()) wake();
 }
+
+void MainLoopQueue::setWakeup(void (*wake)()) { gWake.store(wake); }
 
 void MainLoopQueue::drain() {
   std::vector<std::function<void()>> batch;

@@ -13,6 +13,9 @@ class MainLoopQueue {
   static void drain();  // main loop only: runs everything posted so far; errors are logged
   static void clear();  // drops pending work (scene unload)
   static size_t pending();
+  // Called on the posting thread after each post, so that a loop waiting for input wakes up;
+  // null: none.
+  static void setWakeup(void (*wake)());
 };
 
 }  // namespace gb

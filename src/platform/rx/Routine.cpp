@@ -1,6 +1,8 @@
 #include "platform/rx/Routine.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,5 +117,18 @@ void Routines::stepTime() { stepWhere(false); }
 void Routines::stepEndOfFrame() { stepWhere(true); }
 void Routines::clear() { destroyAll(sched().waiting); }
 size_t Routines::count() { return sched().waiting.size(); }
+
+double Routines::secondsUntilWake() {
+  double soonest = std::numeric_limits<double>::infinity();
+  float scale = Time::timeScale();
+  for (const Waiting& w : sched().waiting) {
+    double wait = 0;
+    if (w.kind == WaitKind::RealSeconds) wait = w.until - Time::realTime();
+    else if (w.kind == WaitKind::Seconds)
+      wait = scale > 0 ? (w.until - Time::time()) / scale : std::numeric_limits<double>::infinity();
+    soonest = std::min(soonest, std::max(0.0, wait));
+  }
+  return soonest;
+}
 
 }  // namespace gb

@@ -65,6 +65,9 @@ class Routines {
   static void stepEndOfFrame();  // frame loop: end-of-frame waits
   static void clear();           // ends every routine (scene unload)
   static size_t count();         // routines waiting
+  // Real seconds until the soonest routine goes on: 0 for one that waits for frames or the end
+  // of a frame; infinity without routines, and for scaled waits while time stands still.
+  static double secondsUntilWake();
 };
 
 }  // namespace gb

@@ -1,6 +1,8 @@
 #include "platform/rx/Timers.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,12 @@ namespace {
 
 // Tolerance for comparing due times built from float steps (3 × 1/60 s against 0.05 s).
 constexpr double kEps = 1e-9;
+
+// Scaled seconds ahead as real seconds at the current time scale.
+double realSecondsUntil(double scaled) {
+  float scale = Time::timeScale();
+  return scale > 0 ? scaled / scale : std::numeric_limits<double>::infinity();
+}
 
 struct Timer {
   uint64_t id;
@@ -66,6 +74,18 @@ class TimerService : public SubscriptionSource {
   void clear() {
     timers_.clear();
     pending_.clear();
+  }
+  double secondsUntilDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (auto* list : {&timers_, &pending_})
+      for (auto& t : *list) {
+        if (t.id == 0) continue;
+        double wait = t.frames ? 0
+                      : t.kind == TimeKind::Real ? t.due - Time::realTime()
+                                                 : realSecondsUntil(t.due - Time::time());
+        soonest = std::min(soonest, std::max(0.0, wait));
+      }
+    return soonest;
   }
   size_t count() const {
     size_t c = 0;
@@ -120,6 +140,7 @@ Subscription Timers::afterFrames(int frames, std::function<void()> fn) {
 void Timers::step() { service()->step(); }
 void Timers::clear() { service()->clear(); }
 size_t Timers::count() { return service()->count(); }
+double Timers::secondsUntilDue() { return service()->secondsUntilDue(); }
 
 EventStream<Unit>& FrameEvents::endOfFrame() {
   static Subject<Unit> s;

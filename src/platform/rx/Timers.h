@@ -26,6 +26,9 @@ class Timers {
   static void step();      // frame loop: after the clocks advanced
   static void clear();     // drops every timer (scene unload)
   static size_t count();   // live timers
+  // Real seconds until the soonest timer is due: 0 for one that counts frames or is overdue;
+  // infinity without timers, and for scaled ones while time stands still.
+  static double secondsUntilDue();
 };
 
 // The moment after a frame has been drawn completely, when screen read-back is valid.

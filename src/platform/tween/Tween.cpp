@@ -116,6 +116,14 @@ void Tweens::clear() {
   s.pending.clear();
 }
 
+bool Tweens::anyPlaying(bool scaledToo) {
+  auto& s = service();
+  for (auto* list : {&s.tweens, &s.pending})
+    for (auto& t : *list)
+      if (t->isPlaying() && (scaledToo || t->realTime())) return true;
+  return false;
+}
+
 size_t Tweens::activeCount() {
   size_t n = 0;
   auto& s = service();

@@ -94,6 +94,8 @@ class Tweens {
   static void step(double scaledDt, double realDt);  // frame loop only
   static void clear();
   static size_t activeCount();
+  // Some tween moves at the next step: one that plays, in real time or (scaledToo) in scaled time.
+  static bool anyPlaying(bool scaledToo);
 };
 
 }  // namespace gb

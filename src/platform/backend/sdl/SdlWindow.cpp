@@ -2,15 +2,29 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Error.h"
 #include "platform/backend/sdl/ScreenRead.h"
 #include "platform/backend/sdl/SdlDrawer.h"
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/backend/sdl/TtfTextEngine.h"
 #include "platform/device/Log.h"
+#include "platform/rx/MainLoopQueue.h"
 #include "platform/ui/UiSystem.h"
 
 namespace gb {
+
+namespace {
+Uint32 gWakeEvent = 0;  // an event of our own that only ends a wait
+
+void wakeUp() {
+  SDL_Event e{};
+  e.type = gWakeEvent;
+  SDL_PushEvent(&e);
+}
+}  // namespace
 
 struct SdlWindow::Impl {
   bool videoStarted = false;
@@ -22,6 +36,7 @@ struct SdlWindow::Impl {
   DrawList list;
   Scene* scene = nullptr;
   Vec2 output;  // renderer pixels
+  bool hadInput = false;
 
   ~Impl() {
     drawer.reset();
@@ -65,11 +80,14 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->drawer = std::make_unique<SdlDrawer>(impl_->renderer, true);
   impl_->text = std::make_unique<TtfTextEngine>();
   impl_->measure();
+  if (gWakeEvent == 0) gWakeEvent = SDL_RegisterEvents(1);
+  if (gWakeEvent != Uint32(-1)) MainLoopQueue::setWakeup(&wakeUp);
   Display::install(this);
   TextEngine::install(impl_->text.get());
 }
 
 SdlWindow::~SdlWindow() {
+  MainLoopQueue::setWakeup(nullptr);
   if (TextEngine::current() == impl_->text.get()) TextEngine::install(nullptr);
   if (Display::current() == this) Display::install(nullptr);
 }
@@ -78,7 +96,9 @@ void SdlWindow::attach(Scene* scene) { impl_->scene = scene; }
 
 void SdlWindow::pollInput() {
   SDL_Event e;
+  impl_->hadInput = false;
   while (SDL_PollEvent(&e)) {
+    impl_->hadInput = true;
     impl_->input.handle(e, impl_->windowSize(), impl_->output);
     if (impl_->input.resized()) impl_->measure();
   }
@@ -90,6 +110,14 @@ void SdlWindow::frame() {
 }
 
 bool SdlWindow::quitRequested() const { return impl_->input.quitRequested(); }
+
+bool SdlWindow::hadInput() const { return impl_->hadInput; }
+
+void SdlWindow::waitForInput(double seconds) {
+  // Whole milliseconds, rounded up: waking early would only wait again.
+  int ms = int(std::ceil(std::min(seconds, 3600.0) * 1000));
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);  // leaves the event for the next poll
+}
 
 Vec2 SdlWindow::size() const { return impl_->output; }
 

@@ -27,6 +27,11 @@ class SdlWindow : public Display {
   void frame();               // the frame loop's draw hook: draw and present
   bool quitRequested() const;
 
+  // Waiting for input between frames while nothing moves. Work posted to the main loop from any
+  // thread wakes the wait too.
+  bool hadInput() const;               // the last poll found events
+  void waitForInput(double seconds);   // until an event comes, at most `seconds`
+
   Vec2 size() const override;
   RgbaImage readPixels(const RectF& source) override;
 
