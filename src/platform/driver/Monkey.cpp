@@ -43,7 +43,11 @@ std::string fmt(double v) {
   return buf;
 }
 
-std::string at(Vec2 p) { return "(" + std::to_string(int(std::lround(p.x))) + ", " + std::to_string(int(std::lround(p.y))) + ")"; }
+std::string at(Vec2 p) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "(%ld, %ld)", std::lround(p.x), std::lround(p.y));
+  return buf;
+}
 
 template <class F>
 void walk(Node& n, F&& visit) {
@@ -67,13 +71,14 @@ class Monkey {
   MonkeyOutcome run() {
     std::fprintf(out_, "monkey: seed %llu, %ld events\n", (unsigned long long)o_.seed, o_.events);
     MonkeyOutcome result;
-    std::string event = "the start";
+    std::string event;  // empty: the start
     try {
       for (auto& sel : o_.screens) {
         Node* n = resolveSelector(host_.scene(), sel);
         Panel* p = n->getComponent<Panel>();
         if (!p) throw Error("the screen " + sel + " (" + n->path() + ") has no Panel");
-        screens_.push_back({sel, p});
+        bool listed = std::any_of(screens_.begin(), screens_.end(), [p](const Screen& s) { return s.panel == p; });
+        if (!listed) screens_.push_back({sel, p});
       }
       startScale_ = Time::timeScale();
       host_.runFrames(1);
@@ -82,7 +87,10 @@ class Monkey {
       check();
       for (long i = 1; i <= o_.events; ++i) {
         result.eventsRun = i;
-        event = "#" + std::to_string(i) + " " + send(draw());
+        char number[24];
+        std::snprintf(number, sizeof number, "#%ld ", i);
+        event = number;
+        event += send(draw());
         if (o_.trace) std::fprintf(out_, "monkey: %s\n", event.c_str());
         check();
         remember(event);
@@ -113,16 +121,36 @@ class Monkey {
   int below(int n) { return std::min(n - 1, int(u01() * n)); }
   bool chance(double p) { return u01() < p; }
 
+  // Events that cannot happen now (a hold with no hold target in sight) are drawn again, so the
+  // mix holds among the events that can.
   Kind draw() {
     for (;;) {
       int roll = below(100);
       for (auto& s : kMix) {
         if (roll < s.percent) {
-          if (s.kind == Kind::Back && screens_[0].panel->node().activeSelf()) break;  // would end the app
-          return s.kind;
+          if (applies(s.kind)) return s.kind;
+          break;
         }
         roll -= s.percent;
       }
+    }
+  }
+
+  bool applies(Kind k) {
+    switch (k) {
+      case Kind::Back: return !screens_[0].panel->node().activeSelf();  // home: it would end the app
+      case Kind::Hold: return holdTarget() != nullptr;
+      case Kind::DragControl: return !activeNodes([](const PointerHandler& h) { return h.takesDrag(); }).empty();
+      default: return true;
+    }
+  }
+
+  Node* holdTarget() {
+    try {
+      Node* n = resolveSelector(host_.scene(), o_.holdTarget);
+      return n->activeInHierarchy() ? n : nullptr;
+    } catch (const Error&) {
+      return nullptr;
     }
   }
 
@@ -224,7 +252,6 @@ class Monkey {
 
   std::string dragControl() {
     auto controls = activeNodes([](const PointerHandler& h) { return h.takesDrag(); });
-    if (controls.empty()) return swipe();
     Node* n = controls[size_t(below(int(controls.size())))];
     Vec2 a = host_.pointInElement(*n, randomFraction(0.05, 0.95));
     Vec2 b = host_.pointInElement(*n, randomFraction(-0.2, 1.2));  // sometimes past the ends
@@ -236,12 +263,7 @@ class Monkey {
   }
 
   std::string hold() {
-    Node* n = nullptr;
-    try {
-      n = resolveSelector(host_.scene(), o_.holdTarget);
-    } catch (const Error&) {
-    }
-    if (!n || !n->activeInHierarchy()) return tapTarget();
+    Node* n = holdTarget();
     Vec2 p = host_.pointInElement(*n, randomFraction(0.3, 0.7));
     double seconds = chance(0.8) ? uniform(0.05, 1.2) : uniform(1.2, 3);
     int frames = std::max(1, host_.framesFor(seconds));
@@ -308,7 +330,7 @@ class Monkey {
       if (open || !n.activeInHierarchy()) return;
       for (auto& c : n.components())
         for (const TypeInfo* t : modal_)
-          if (!c->removed() && c->type().isA(*t)) open = true;
+          if (!c->removed() && c->enabled() && c->type().isA(*t)) open = true;
     });
     return open;
   }
@@ -344,7 +366,8 @@ class Monkey {
 
   MonkeyOutcome fail(MonkeyOutcome r, const std::string& event, const std::string& what) {
     r.exitCode = 1;
-    r.message = "monkey: seed " + std::to_string(o_.seed) + ", event " + event + " broke an invariant: " + what;
+    r.message = "monkey: seed " + std::to_string(o_.seed) + (event.empty() ? ", at the start" : ", event " + event) +
+                " broke an invariant: " + what;
     std::fprintf(out_, "%s\n", r.message.c_str());
     for (auto& e : recent_) std::fprintf(out_, "monkey:   before it: %s\n", e.c_str());
     auto log = Log::lines();

@@ -1,0 +1,88 @@
+// The monkey against the real program: a long run that must keep every invariant, the same
+// events for the same seed, and a planted fault reported with an event that replays it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "helpers/ScratchFolder.h"
+#include "reliability/ChildProcess.h"
+
+namespace gb::test {
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kEnv{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+std::string envOr(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+// A small screen: the monkey checks logic, and shared pictures encode sixteen times faster.
+std::vector<std::string> monkey(const ScratchFolder& data, const std::string& events, const std::string& seed,
+                                std::vector<std::string> more = {}) {
+  std::vector<std::string> flags{"--size", "270x480", "--monkey", events, "--seed", seed};
+  flags.insert(flags.end(), more.begin(), more.end());
+  return glimmerbox(data.path(), flags);
+}
+
+// GB_MONKEY_EVENTS and GB_MONKEY_SEED tune the run (see docs/reliability.md).
+TEST(MonkeyRunTest, LongRunKeepsEveryInvariant) {
+  ScratchFolder data;
+  std::string events = envOr("GB_MONKEY_EVENTS", "20000"), seed = envOr("GB_MONKEY_SEED", "1");
+  ChildResult r = runChild(monkey(data, events, seed), kEnv, 280);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.signal, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("monkey: seed " + seed + ", " + events + " events"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("every invariant held"), std::string::npos) << r.out;
+}
+
+TEST(MonkeyRunTest, SameSeedSendsTheSameEvents) {
+  auto trace = [](const std::string& seed) {
+    ScratchFolder data;
+    ChildResult r = runChild(monkey(data, "300", seed), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"GB_MONKEY_TRACE", "1"}});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return r.out;
+  };
+  std::string first = trace("7");
+  EXPECT_NE(first.find("monkey: #300 "), std::string::npos) << first;
+  EXPECT_EQ(trace("7"), first);
+  EXPECT_NE(trace("8"), first);
+}
+
+// A scene whose choose panel is the menu itself: the first press on play fades the menu out
+// with nothing in its place.
+TEST(MonkeyRunTest, PlantedFaultIsReportedWithItsReplay) {
+  ScratchFolder data;
+  std::filesystem::copy(builtData() / "scene", data / "scene", std::filesystem::copy_options::recursive);
+  std::string text;
+  {
+    std::ifstream in(data / "scene/glimmerbox.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  }
+  const std::string choose = "\"chooseCanvasGroup\": \"/Canvas/Choose\"";
+  ASSERT_NE(text.find(choose), std::string::npos);
+  text.replace(text.find(choose), choose.size(), "\"chooseCanvasGroup\": \"/Canvas/Menu\"");
+  data.write("scene/glimmerbox.json", text);
+  std::vector<std::string> flags{"--scene", (data / "scene/glimmerbox.json").string(), "--store", "policy_accept=1"};
+
+  ChildResult r = runChild(monkey(data, "3000", "3", flags), kEnv);
+  ASSERT_EQ(r.exitCode, 1) << r.all();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("event #(\\d+) .* broke an invariant: 0 screens shown at rest"))) << r.out;
+  std::string index = m[1];
+  EXPECT_NE(r.out.find("replay: --monkey " + index + " --seed 3"), std::string::npos) << r.out;
+
+  ScratchFolder again;
+  ChildResult replay = runChild(monkey(again, index, "3", flags), kEnv);
+  EXPECT_EQ(replay.exitCode, 1);
+  EXPECT_NE(replay.out.find("event #" + index + " "), std::string::npos) << replay.out;
+}
+
+}  // namespace
+}  // namespace gb::test
