@@ -220,8 +220,8 @@ TEST_F(ShareJniTest, ShareWithImageSendsTheSameIntentThroughTheChooser) {
   });
   ASSERT_EQ(run.events.size(), 1u);
   std::string file = (scratch / "data" / "img_1.png").string();
-  EXPECT_EQ(run.events[0], "sent android.intent.action.SEND|image/*|android.intent.extra.STREAM=file://" + file +
-                               ";android.intent.extra.TEXT=I found it # \xF0\x9F\x91\x8B|Share");
+  EXPECT_EQ(run.events[0], "sent android.intent.action.SEND|image/*|android.intent.extra.STREAM=file://" +
+                               file + ";android.intent.extra.TEXT=I found it # \xF0\x9F\x91\x8B|Share");
   EXPECT_EQ(run.calls.back(), "android.app.Activity.startActivity(android.content.Intent)");
   EXPECT_EQ(run.log, (std::vector<std::string>{"File exist : True"}));
 }
@@ -231,13 +231,15 @@ TEST_F(ShareJniTest, SaveInsertsTheSameGalleryEntry) {
     w.share->OnSaveImage("/Glimmerbox/", "img_2024-05-06 07_08_09.png");
     w.frames(3);
   });
-  EXPECT_EQ(run.events, (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|600x450"}));
-  EXPECT_EQ(run.calls, (std::vector<std::string>{
-                           "android.app.Activity.getContentResolver()",
-                           "android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
-                           "android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
-                           "android.graphics.Bitmap, java.lang.String, java.lang.String)",
-                       }));
+  EXPECT_EQ(run.events,
+            (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|600x450"}));
+  EXPECT_EQ(run.calls,
+            (std::vector<std::string>{
+                "android.app.Activity.getContentResolver()",
+                "android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
+                "android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
+                "android.graphics.Bitmap, java.lang.String, java.lang.String)",
+            }));
 }
 
 TEST_F(ShareJniTest, TextAndAudioSharesSendTheSameIntentsWithoutAChooser) {
@@ -250,8 +252,8 @@ TEST_F(ShareJniTest, TextAndAudioSharesSendTheSameIntentsWithoutAChooser) {
   EXPECT_EQ(run.events,
             (std::vector<std::string>{
                 "sent android.intent.action.SEND|image/*|android.intent.extra.TEXT=just words|-",
-                "sent android.intent.action.SEND|audio/*|android.intent.extra.STREAM=file://" + clip.string() +
-                    ";android.intent.extra.TEXT=listen|-",
+                "sent android.intent.action.SEND|audio/*|android.intent.extra.STREAM=file://" +
+                    clip.string() + ";android.intent.extra.TEXT=listen|-",
                 "sent android.intent.action.SEND|audio/*|android.intent.extra.TEXT=listen again|-",
             }));
   EXPECT_EQ(run.log, (std::vector<std::string>{"File exist : True", "File exist : False"}));
@@ -267,8 +269,8 @@ TEST_F(ShareJniTest, VibrationAndPluginPreferencesMakeTheSameCalls) {
     w.results.push_back(w.prefs->getPreferences("ad_mode").value_or("null"));
     w.results.push_back(w.prefs->getPreferences("missing").value_or("null"));
   });
-  EXPECT_EQ(run.events, (std::vector<std::string>{"vibrate 200", "vibrate 50", "pattern [0, 100, 50, 100] repeat -1",
-                                                  "cancel"}));
+  EXPECT_EQ(run.events, (std::vector<std::string>{"vibrate 200", "vibrate 50",
+                                                  "pattern [0, 100, 50, 100] repeat -1", "cancel"}));
   EXPECT_EQ(run.results, (std::vector<std::string>{"quiet", ""}));
   EXPECT_EQ(run.calls.front(), "android.app.Activity.getSystemService(java.lang.String)");
 }
@@ -278,14 +280,16 @@ TEST_F(ShareJniTest, ARefusedCallEndsTheRoutineWithOneLogLineAndLeavesNothingOpe
     w.share->OnShareTextWithImage("text", "refused", *w.region);
     w.frames(3);
   };
-  Outcome desktop = onDesktop(share, [](DesktopAndroidHost& h) { h.refuse("android.content.Intent", "createChooser"); });
+  Outcome desktop =
+      onDesktop(share, [](DesktopAndroidHost& h) { h.refuse("android.content.Intent", "createChooser"); });
   Outcome jvm = onJni(share, {"android.content.Intent.createChooser"});
   EXPECT_EQ(jvm.calls, desktop.calls);
   EXPECT_TRUE(jvm.events.empty());
   ASSERT_EQ(jvm.log.size(), 2u);
   EXPECT_EQ(jvm.log[0], "File exist : True");
-  EXPECT_NE(jvm.log[1].find("threw java.lang.SecurityException: refused: android.content.Intent.createChooser"),
-            std::string::npos)
+  EXPECT_NE(
+      jvm.log[1].find("threw java.lang.SecurityException: refused: android.content.Intent.createChooser"),
+      std::string::npos)
       << jvm.log[1];
 }
 
@@ -328,8 +332,9 @@ TEST_F(ShareJniBridgeTest, GalleryInsertionReleasesItsHandlesAlsoWhenACallIsRefu
   auto uri = Share::SaveImageToGallery(picture, "img_2024-05-06 07_08_09.png", "/Glimmerbox/");
   EXPECT_EQ(uri.value_or("").rfind("content://media/external/images/media/", 0), 0u);
   EXPECT_EQ(jni.events(), (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|3x2"}));
-  for (const char* member : {"android.app.Activity.getContentResolver", "android.graphics.BitmapFactory.decodeByteArray",
-                             "android.provider.MediaStore$Images$Media.insertImage"}) {
+  for (const char* member :
+       {"android.app.Activity.getContentResolver", "android.graphics.BitmapFactory.decodeByteArray",
+        "android.provider.MediaStore$Images$Media.insertImage"}) {
     SCOPED_TRACE(member);
     jni.callStatic("org.glimmerbox.Recorder", "clear");
     jni.refuse(member);

@@ -19,7 +19,9 @@ namespace {
 
 using Reason = JavaError::Reason;
 
-[[noreturn]] void fail(Reason reason, const std::string& message) { throw JavaError(reason, "Java: " + message); }
+[[noreturn]] void fail(Reason reason, const std::string& message) {
+  throw JavaError(reason, "Java: " + message);
+}
 
 JObject fromJni(jobject object) { return JObject{uint64_t(reinterpret_cast<uintptr_t>(object))}; }
 
@@ -139,7 +141,8 @@ struct JniBridge::Impl {
     }
     if (!s) return std::nullopt;
     std::u16string text(size_t(env->GetStringLength(static_cast<jstring>(s))), u'\0');
-    env->GetStringRegion(static_cast<jstring>(s), 0, jsize(text.size()), reinterpret_cast<jchar*>(text.data()));
+    env->GetStringRegion(static_cast<jstring>(s), 0, jsize(text.size()),
+                         reinterpret_cast<jchar*>(text.data()));
     if (env->ExceptionCheck()) {
       env->ExceptionClear();
       return std::nullopt;
@@ -163,7 +166,8 @@ struct JniBridge::Impl {
 
   jstring newString(std::string_view text, const std::string& what) {
     std::u16string utf16 = utf16FromUtf8(text);
-    if (utf16.size() > size_t(std::numeric_limits<jsize>::max())) fail(Reason::BadArgument, what + ": text too long");
+    if (utf16.size() > size_t(std::numeric_limits<jsize>::max()))
+      fail(Reason::BadArgument, what + ": text too long");
     jstring s = env->NewString(reinterpret_cast<const jchar*>(utf16.data()), jsize(utf16.size()));
     pending(Reason::Threw, what);
     return s;
@@ -212,13 +216,15 @@ struct JniBridge::Impl {
     }
     jobject j = toJni(object);
     if (!refs.count(j))
-      fail(Reason::BadReference, what + ": reference " + std::to_string(object.id) + " was deleted or never made here");
+      fail(Reason::BadReference,
+           what + ": reference " + std::to_string(object.id) + " was deleted or never made here");
     return j;
   }
 
   jclass useClass(JObject cls, const std::string& what) {
     jobject j = use(cls, false, what);
-    if (!env->IsInstanceOf(j, classClass)) fail(Reason::BadArgument, what + " on a " + classNameOf(j) + ", not a class");
+    if (!env->IsInstanceOf(j, classClass))
+      fail(Reason::BadArgument, what + " on a " + classNameOf(j) + ", not a class");
     return static_cast<jclass>(j);
   }
 
@@ -288,7 +294,8 @@ struct JniBridge::Impl {
   }
 
   static jsize arrayLength(size_t n, const std::string& position) {
-    if (n > size_t(std::numeric_limits<jsize>::max())) fail(Reason::BadArgument, position + ": array too long");
+    if (n > size_t(std::numeric_limits<jsize>::max()))
+      fail(Reason::BadArgument, position + ": array too long");
     return jsize(n);
   }
 
@@ -307,7 +314,8 @@ JniBridge::JniBridge(JNIEnv_* env, _jobject* classLoader) : impl_(std::make_uniq
 
 JniBridge::~JniBridge() {
   if (impl_->refs.empty()) return;
-  Log::error("Java bridge: " + std::to_string(impl_->refs.size()) + " references still open at its end; deleted");
+  Log::error("Java bridge: " + std::to_string(impl_->refs.size()) +
+             " references still open at its end; deleted");
   if (std::this_thread::get_id() != impl_->owner) return;  // the VM forbids it; they stay
   for (auto [object, kind] : impl_->refs) {
     if (kind == RefKind::Local)
@@ -335,7 +343,8 @@ bool JniBridge::isSameObject(JObject a, JObject b) {
 void JniBridge::deleteRef(JObject object, RefKind kind) noexcept {
   if (object.isNull()) return;
   if (std::this_thread::get_id() != impl_->owner) {
-    Log::error("Java bridge: reference " + std::to_string(object.id) + " deleted from a foreign thread; kept");
+    Log::error("Java bridge: reference " + std::to_string(object.id) +
+               " deleted from a foreign thread; kept");
     return;
   }
   auto it = impl_->refs.find(toJni(object));
@@ -406,7 +415,8 @@ JResult JniBridge::doCall(JObject target, bool isStatic, std::string_view method
   Impl::Prepared p = m.prepare(args, where);  // checks the arguments' types first
   jmethodID id = isStatic ? env->GetStaticMethodID(cls, name.c_str(), signature.c_str())
                           : env->GetMethodID(cls, name.c_str(), signature.c_str());
-  m.pending(Reason::NoMethod, std::string(isStatic ? "static " : "") + "method " + where + " returning " + result.name());
+  m.pending(Reason::NoMethod,
+            std::string(isStatic ? "static " : "") + "method " + where + " returning " + result.name());
   const jvalue* a = p.values.data();
   switch (result.kind) {
     case JType::Kind::Void:
@@ -414,7 +424,8 @@ JResult JniBridge::doCall(JObject target, bool isStatic, std::string_view method
       m.pending(Reason::Threw, where);
       return std::monostate{};
     case JType::Kind::Boolean: {
-      jboolean b = isStatic ? env->CallStaticBooleanMethodA(cls, id, a) : env->CallBooleanMethodA(self, id, a);
+      jboolean b =
+          isStatic ? env->CallStaticBooleanMethodA(cls, id, a) : env->CallBooleanMethodA(self, id, a);
       m.pending(Reason::Threw, where);
       return b != JNI_FALSE;
     }

@@ -43,7 +43,11 @@ std::u16string utf16FromUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     auto lead = uint8_t(text[i]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0) {  // a continuation byte or 0xF8..0xFF where a character should begin
       out += char16_t(kReplacement);
       ++i;

@@ -87,7 +87,8 @@ void expectFailures(JniBridge& java, JNIEnv* env, const std::vector<FailureCase>
       ADD_FAILURE() << "no JavaError";
     } catch (const JavaError& e) {
       EXPECT_EQ(e.reason(), c.reason) << e.what();
-      for (const char* part : c.mentions) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+      for (const char* part : c.mentions)
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
     }
     EXPECT_FALSE(env->ExceptionCheck()) << "the Java exception is cleared";
     EXPECT_EQ(java.liveReferences(), before);
@@ -104,24 +105,42 @@ TEST_F(JniBridgeTest, MissingClassesMembersAndThrownExceptionsNameWhatFailed) {
   expectFailures(
       java, jni.env(),
       {
-          {"missing class", [](JniBridge& j) { j.findClass("org.glimmerbox.Missing"); }, R::NoClass,
+          {"missing class",
+           [](JniBridge& j) { j.findClass("org.glimmerbox.Missing"); },
+           R::NoClass,
            {"org.glimmerbox.Missing", "java.lang.NoClassDefFoundError"}},
-          {"missing nested class", [](JniBridge& j) { j.findClass("android.provider.MediaStore$Videos"); },
-           R::NoClass, {"MediaStore$Videos"}},
-          {"malformed class name", [](JniBridge& j) { j.findClass("android/content/Intent"); }, R::NoClass,
+          {"missing nested class",
+           [](JniBridge& j) { j.findClass("android.provider.MediaStore$Videos"); },
+           R::NoClass,
+           {"MediaStore$Videos"}},
+          {"malformed class name",
+           [](JniBridge& j) { j.findClass("android/content/Intent"); },
+           R::NoClass,
            {"android/content/Intent"}},
-          {"missing constructor", [](JniBridge& j) { j.newObject("java.lang.StringBuilder", {int64_t(1)}); },
-           R::NoMethod, {"constructor java.lang.StringBuilder(long)", "java.lang.NoSuchMethodError"}},
-          {"missing method", [b](JniBridge& j) { j.callInt(b, "fly", {int32_t(1)}); }, R::NoMethod,
+          {"missing constructor",
+           [](JniBridge& j) { j.newObject("java.lang.StringBuilder", {int64_t(1)}); },
+           R::NoMethod,
+           {"constructor java.lang.StringBuilder(long)", "java.lang.NoSuchMethodError"}},
+          {"missing method",
+           [b](JniBridge& j) { j.callInt(b, "fly", {int32_t(1)}); },
+           R::NoMethod,
            {"java.lang.StringBuilder.fly(int)", "java.lang.NoSuchMethodError"}},
-          {"method of another result type", [b](JniBridge& j) { j.callString(b, "length"); }, R::NoMethod,
+          {"method of another result type",
+           [b](JniBridge& j) { j.callString(b, "length"); },
+           R::NoMethod,
            {"length()", "returning java.lang.String"}},
-          {"instance method called as static", [i](JniBridge& j) { j.callStaticVoid(i, "setType", {"x"}); },
-           R::NoMethod, {"static method android.content.Intent.setType(java.lang.String)"}},
-          {"missing field", [i](JniBridge& j) { j.getStaticString(i, "EXTRA_NOPE"); }, R::NoField,
+          {"instance method called as static",
+           [i](JniBridge& j) { j.callStaticVoid(i, "setType", {"x"}); },
+           R::NoMethod,
+           {"static method android.content.Intent.setType(java.lang.String)"}},
+          {"missing field",
+           [i](JniBridge& j) { j.getStaticString(i, "EXTRA_NOPE"); },
+           R::NoField,
            {"android.content.Intent.EXTRA_NOPE", "java.lang.NoSuchFieldError"}},
-          {"field of another type", [s](JniBridge& j) { j.getStaticObject(s, "out", "java.lang.String"); },
-           R::NoField, {"java.lang.System.out"}},
+          {"field of another type",
+           [s](JniBridge& j) { j.getStaticObject(s, "out", "java.lang.String"); },
+           R::NoField,
+           {"java.lang.System.out"}},
           {"exception with a message",
            [](JniBridge& j) {
              LocalRef integer = j.findClass("java.lang.Integer");
@@ -135,9 +154,11 @@ TEST_F(JniBridgeTest, MissingClassesMembersAndThrownExceptionsNameWhatFailed) {
              j.callStaticObject(f, "decodeByteArray", "android.graphics.Bitmap",
                                 {std::vector<uint8_t>{1, 2}, int32_t(0), int32_t(9)});
            },
-           R::Threw, {"decodeByteArray(byte[], int, int) threw java.lang.ArrayIndexOutOfBoundsException"}},
+           R::Threw,
+           {"decodeByteArray(byte[], int, int) threw java.lang.ArrayIndexOutOfBoundsException"}},
           {"exception from a constructor",
-           [](JniBridge& j) { j.newObject("java.lang.StringBuilder", {int32_t(-1)}); }, R::Threw,
+           [](JniBridge& j) { j.newObject("java.lang.StringBuilder", {int32_t(-1)}); },
+           R::Threw,
            {"constructor java.lang.StringBuilder(int) threw java.lang.NegativeArraySizeException"}},
       });
 }
@@ -152,19 +173,28 @@ TEST_F(JniBridgeTest, BadReferencesAndArgumentsAreRefusedBeforeTheVmSeesThem) {
       java, jni.env(),
       {
           {"null target", [](JniBridge& j) { j.callInt(JObject{}, "length"); }, R::BadReference, {"length"}},
-          {"deleted reference", [deleted](JniBridge& j) { j.callInt(deleted, "length"); }, R::BadReference,
+          {"deleted reference",
+           [deleted](JniBridge& j) { j.callInt(deleted, "length"); },
+           R::BadReference,
            {"was deleted"}},
-          {"static call on an object", [b](JniBridge& j) { j.callStaticInt(b, "parseInt", {"1"}); },
-           R::BadArgument, {"java.lang.StringBuilder, not a class"}},
+          {"static call on an object",
+           [b](JniBridge& j) { j.callStaticInt(b, "parseInt", {"1"}); },
+           R::BadArgument,
+           {"java.lang.StringBuilder, not a class"}},
           {"object of the wrong class",
            [i, b](JniBridge& j) {
              j.callObject(i, "putExtra", "android.content.Intent", {"k", JArg(b, "android.os.Parcelable")});
            },
-           R::BadArgument, {"argument 2", "java.lang.StringBuilder is not a android.os.Parcelable"}},
-          {"reference as a primitive", [i, b](JniBridge& j) { j.callVoid(i, "setType", {JArg(b, "int")}); },
-           R::BadArgument, {"cannot be passed as int"}},
-          {"text as a class String is not", [b](JniBridge& j) { j.callInt(b, "indexOf", {JArg("x").as("java.lang.Integer")}); },
-           R::BadArgument, {"a String is not a java.lang.Integer"}},
+           R::BadArgument,
+           {"argument 2", "java.lang.StringBuilder is not a android.os.Parcelable"}},
+          {"reference as a primitive",
+           [i, b](JniBridge& j) { j.callVoid(i, "setType", {JArg(b, "int")}); },
+           R::BadArgument,
+           {"cannot be passed as int"}},
+          {"text as a class String is not",
+           [b](JniBridge& j) { j.callInt(b, "indexOf", {JArg("x").as("java.lang.Integer")}); },
+           R::BadArgument,
+           {"a String is not a java.lang.Integer"}},
       });
 
   java.deleteRef(deleted, RefKind::Local);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #ifndef GB_HAVE_JNI
-TEST(JniBridgeTest, NeedsAJdk) { GTEST_SKIP() << "built without a JDK (openjdk-17-jdk-headless): no JNI tests"; }
+TEST(JniBridgeTest, NeedsAJdk) {
+  GTEST_SKIP() << "built without a JDK (openjdk-17-jdk-headless): no JNI tests";
+}
 #else
 #include "platform/java/JniTestVm.h"
 

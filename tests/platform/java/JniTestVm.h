@@ -37,7 +37,7 @@ class JniSession {
   // The doubles' Recorder, read through the bridge itself.
   std::vector<std::string> calls();
   std::vector<std::string> events();
-  int reachable();                       // watched short-lived objects that survive a collection
+  int reachable();                         // watched short-lived objects that survive a collection
   void refuse(const std::string& member);  // "android.app.Activity.getContentResolver"
   void callStatic(const char* cls, const char* method, const JArgs& args = {});
 

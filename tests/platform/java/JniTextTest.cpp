@@ -6,8 +6,12 @@ namespace gb {
 namespace {
 
 TEST(JniTextTest, WellFormedTextRoundTripsThroughUtf16) {
-  const std::string samples[] = {"", "ascii", "Привет, ёж", std::string("nul\0inside", 10),
-                                 "\xF0\x9F\x91\x8B emoji, a surrogate pair", "\xEF\xBF\xBF and \xF4\x8F\xBF\xBF"};
+  const std::string samples[] = {"",
+                                 "ascii",
+                                 "Привет, ёж",
+                                 std::string("nul\0inside", 10),
+                                 "\xF0\x9F\x91\x8B emoji, a surrogate pair",
+                                 "\xEF\xBF\xBF and \xF4\x8F\xBF\xBF"};
   for (const std::string& s : samples) {
     SCOPED_TRACE(s);
     EXPECT_EQ(utf8FromUtf16(utf16FromUtf8(s)), s);
@@ -35,7 +39,10 @@ TEST(JniTextTest, MalformedInputBecomesReplacementCharacters) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(utf16FromUtf8(c.utf8), c.utf16);
   }
-  EXPECT_EQ(utf8FromUtf16(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xEF\xBF\xBD" "b") << "lone high";
+  EXPECT_EQ(utf8FromUtf16(std::u16string{u'a', char16_t(0xD800), u'b'}),
+            "a\xEF\xBF\xBD"
+            "b")
+      << "lone high";
   EXPECT_EQ(utf8FromUtf16(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD") << "lone low";
 }
 
