@@ -1,0 +1,29 @@
+// The least a program can do to show a first frame: start SDL's video, open a window of the
+// app's default size with a software renderer, draw one frame and present it. The start-up of
+// Glimmerbox is measured against it.
+#include <SDL.h>
+
+#include <cstdio>
+
+int main(int, char**) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "bare: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  if (!renderer) {
+    std::fprintf(stderr, "bare: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SetRenderDrawColor(renderer, 0x2b, 0x0f, 0x54, 255);
+  SDL_RenderClear(renderer);
+  SDL_SetRenderDrawColor(renderer, 0xff, 0xd1, 0x66, 255);
+  SDL_Rect r{110, 400, 320, 95};
+  SDL_RenderFillRect(renderer, &r);
+  SDL_RenderPresent(renderer);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,210 @@
+// The figures that are not frame times. Each command prints table rows, tab-separated:
+// figure, value, budget, verdict (ok / over / -).
+//   glimmerbox_probe tap-to-sound
+//   glimmerbox_probe audio-buffer
+//   glimmerbox_probe startup PROGRAM BARE_PROGRAM RUNS
+//   glimmerbox_probe idle PROGRAM SECONDS
+//   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
+//   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildRun.h"
+#include "harness/BenchApp.h"
+#include "harness/FrameMeter.h"
+#include "harness/Screens.h"
+#include "platform/Error.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Mixer.h"
+#include "platform/backend/headless/OfflineAudio.h"
+#include "platform/backend/sdl/SdlAudioOutput.h"
+#include "platform/driver/Selector.h"
+
+namespace gb::bench {
+namespace {
+
+void row(const std::string& figure, const std::string& value, const std::string& budget, const char* verdict) {
+  std::printf("%s\t%s\t%s\t%s\n", figure.c_str(), value.c_str(), budget.c_str(), verdict);
+  std::fflush(stdout);
+}
+
+std::string fmt(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A folder that goes away with the probe.
+struct Scratch {
+  std::filesystem::path path;
+  Scratch() {
+    std::string p = (std::filesystem::temp_directory_path() / "glimmerbox-probe-XXXXXX").string();
+    if (!mkdtemp(p.data())) throw Error("no scratch folder");
+    path = p;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// A board button's pointer-up to the first sample of its clip in the output, less the clip's own
+// silence before its first sample.
+int tapToSound() {
+  BenchApp bench(screenNamed("board").flags);
+  App& app = bench.app();
+  bench.run(screenNamed("board").setup);
+  OfflineAudio* out = app.offlineAudio();
+  if (!out) throw Error("the headless app has no offline output");
+  const double step = 1.0 / 60;
+  const int frameSamples = int(std::lround(AudioClip::kRate * step));
+  const int budget = SdlAudioOutput::kFrames + frameSamples;
+  std::vector<std::pair<std::string, std::string>> taps{
+      {"", "@GameMode.groupTransL[0]/#0"}, {"", "@GameMode.groupTransL[0]/#3"},
+      {"@GameMode.groupBtnL[1]", "@GameMode.groupTransL[1]/#0"}, {"@GameMode.groupBtnL[2]", "@GameMode.groupTransL[2]/#2"},
+      {"@GameMode.groupBtnL[3]", "@GameMode.groupTransL[3]/List/#0"}};
+  long worst = 0;
+  for (auto& [tab, button] : taps) {
+    if (!tab.empty()) bench.run("tap " + tab + "\nwait 0.3\n");
+    bench.run("wait 2.5\n");  // what played before has ended
+    Node* el = resolveSelector(app.scene(), button);
+    Vec2 p = app.pointInElement(*el, {0.5f, 0.5f});
+    app.pointerDown(p);
+    app.runFrames(1);
+    uint64_t up = out->totalFrames();
+    app.pointerUp(p);
+    std::optional<uint64_t> first;
+    for (int i = 0; i < 30 && !(first = out->firstNonZeroAfter(up)); ++i) app.runFrames(1);
+    if (!first) throw Error("no sound after a tap on " + button);
+    long lead = 0;
+    for (AudioSource* s : app.scene().findAll<AudioSource>())
+      if (s->isPlaying() && s->clip()) {
+        auto samples = s->clip()->samples();
+        auto nz = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+        lead = long(nz - samples.begin());
+      }
+    long latency = long(*first - up) - lead;
+    worst = std::max(worst, latency);
+    row("tap to sound: " + button, std::to_string(latency) + " samples", "", "-");
+  }
+  row("tap to sound, worst of " + std::to_string(taps.size()) + " board buttons",
+      std::to_string(worst) + " samples (" + fmt("%.1f", worst * 1000.0 / AudioClip::kRate) + " ms)",
+      "<= " + std::to_string(budget) + " (one buffer of " + std::to_string(SdlAudioOutput::kFrames) + " + one frame)",
+      worst <= budget ? "ok" : "over");
+  return 0;
+}
+
+int audioBuffer() {
+  SdlAudioOutput out(Mixer::shared());
+  int frames = out.bufferFrames();
+  row("sound device buffer (" + out.driver() + " driver)", std::to_string(frames) + " frames", "<= 512",
+      out.isOpen() && frames <= 512 ? "ok" : "over");
+  return 0;
+}
+
+std::vector<std::string> windowEnv() { return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}; }
+
+int startup(const std::string& program, const std::string& bare, int runs) {
+  Scratch scratch;
+  std::filesystem::path script = scratch.path / "first-frame.gbs";
+  std::ofstream(script) << "frames 1\nquit\n";
+  std::vector<std::string> app{program, "--script", script.string(), "--data-dir", (scratch.path / "data").string(),
+                               "--assets", BenchApp::dataDir().string(), "--store", "policy_accept=1"};
+  std::vector<double> appTimes, bareTimes;
+  for (int i = 0; i < runs; ++i) {
+    ChildResult a = runChild(app, windowEnv());
+    if (a.exitCode != 0) throw Error("the app ended with code " + std::to_string(a.exitCode));
+    ChildResult b = runChild({bare}, windowEnv());
+    if (b.exitCode != 0) throw Error("the bare SDL program ended with code " + std::to_string(b.exitCode));
+    appTimes.push_back(a.wallSeconds);
+    bareTimes.push_back(b.wallSeconds);
+  }
+  double a = median(appTimes), b = median(bareTimes);
+  row("start-up to the first frame, window (median of " + std::to_string(runs) + ")",
+      fmt("%.0f ms", a * 1e3) + " vs bare SDL " + fmt("%.0f ms", b * 1e3) + " = " + fmt("%.1f x", a / b), "", "-");
+  return 0;
+}
+
+int idle(const std::string& program, double seconds) {
+  Scratch scratch;
+  Child app({program, "--data-dir", (scratch.path / "data").string(), "--assets", BenchApp::dataDir().string(),
+             "--store", "policy_accept=1"},
+            windowEnv());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // start-up and the menu's fade-in
+  double c0 = app.cpuSecondsSoFar();
+  auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  double c1 = app.cpuSecondsSoFar();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  app.terminate();
+  ChildResult r = app.wait();
+  double perSecond = (c1 - c0) / wall;
+  row("CPU at rest on the menu, window (dummy driver, " + fmt("%.0f s", seconds) + ")",
+      fmt("%.1f ms per s", perSecond * 1e3) + fmt(" (%.1f %% of a core)", perSecond * 100), "waits for input",
+      r.exitCode == 0 && perSecond < 0.05 ? "ok" : "over");
+  return 0;
+}
+
+int rss(const std::string& program, const std::string& tour) {
+  Scratch scratch;
+  ChildResult r = runChild({program, "--headless", "--script", tour, "--data-dir", (scratch.path / "data").string(),
+                            "--assets", BenchApp::dataDir().string(), "--screenshots", (scratch.path / "shots").string()},
+                           {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LANG=en_US.UTF-8",
+                            "XDG_PICTURES_DIR=" + (scratch.path / "Pictures").string()});
+  // A tour that stops early still shows the memory up to there; the row says so.
+  std::string note = r.exitCode == 0 ? "" : " (the tour failed with code " + std::to_string(r.exitCode) + ")";
+  row("peak resident memory during the tour", fmt("%.1f MiB", r.peakKiB / 1024.0) + fmt(" (%.1f s of CPU)", r.cpuSeconds) + note,
+      "", r.exitCode == 0 ? "-" : "over");
+  return 0;
+}
+
+int frames(const std::string& screen, int count) {
+  FrameMeter meter(screenNamed(screen), 2);
+  for (int i = 0; i < count; ++i) meter.measure();
+  return 0;
+}
+
+int usage() {
+  std::fputs(
+      "usage: glimmerbox_probe tap-to-sound | audio-buffer | startup PROGRAM BARE RUNS | idle PROGRAM SECONDS |\n"
+      "       rss PROGRAM TOUR | frames SCREEN COUNT\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+}  // namespace gb::bench
+
+int main(int argc, char** argv) {
+  using namespace gb::bench;
+  std::vector<std::string> a(argv + 1, argv + argc);
+  try {
+    if (a.size() == 1 && a[0] == "tap-to-sound") return tapToSound();
+    if (a.size() == 1 && a[0] == "audio-buffer") return audioBuffer();
+    if (a.size() == 4 && a[0] == "startup") return startup(a[1], a[2], std::max(1, std::atoi(a[3].c_str())));
+    if (a.size() == 3 && a[0] == "idle") return idle(a[1], std::max(1.0, std::atof(a[2].c_str())));
+    if (a.size() == 3 && a[0] == "rss") return rss(a[1], a[2]);
+    if (a.size() == 3 && a[0] == "frames") return frames(a[1], std::max(1, std::atoi(a[2].c_str())));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "glimmerbox_probe: %s\n", e.what());
+    return 1;
+  }
+  return usage();
+}

@@ -1,0 +1,120 @@
+#include "harness/FrameMeter.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "harness/AllocCount.h"
+#include "platform/Error.h"
+#include "platform/backend/headless/HeadlessDisplay.h"
+#include "platform/backend/sdl/SdlDrawer.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/ui/UiSystem.h"
+
+namespace gb::bench {
+namespace {
+constexpr int kWidth = 1080, kHeight = 1920;
+constexpr double kStep = 1.0 / 60;
+
+SDL_Surface* makeSurface() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) throw Error(std::string("no surface to draw into: ") + SDL_GetError());
+  return s;
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
+FrameMeter::FrameMeter(const Screen& screen, int settleFrames)
+    : screen_(screen),
+      app_(screen.flags),
+      surface_(makeSurface()),
+      renderer_(SDL_CreateSoftwareRenderer(surface_)),
+      replay_(renderer_) {
+  if (!renderer_) throw Error(std::string("no software renderer: ") + SDL_GetError());
+  drawer_ = std::make_unique<SdlDrawer>(renderer_, HeadlessDisplay::Options{}.smoothScaling);
+  app_.app().frameLoop().onDraw = [this] { UiSystem::build(app_.app().scene(), list_); };
+  app_.run(screen.setup);
+  if (settleFrames < 0) settleFrames = int(screen.settleSeconds / kStep);
+  for (int i = 0; i < settleFrames; ++i) {
+    nextRoundIfDue();
+    frameworkPhase();
+    // Every few frames is enough for every picture to be drawn, even one shown for 0.1 s.
+    if (i % 4 == 0 || i + 1 == settleFrames) drawingPhase();
+    list_.clear();
+  }
+}
+
+FrameMeter::~FrameMeter() {
+  app_.app().frameLoop().onDraw = nullptr;
+  list_.clear();
+  drawer_.reset();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+}
+
+void FrameMeter::nextRoundIfDue() {
+  if (screen_.roundFrames == 0) return;
+  if (roundLeft_ > 0) {
+    --roundLeft_;
+    return;
+  }
+  if (roundStarted_) app_.run(screen_.roundEnd);
+  app_.run(screen_.roundStart);
+  roundStarted_ = true;
+  roundLeft_ = screen_.roundFrames - 1;
+}
+
+void FrameMeter::frameworkPhase() { app_.app().frameLoop().frame(kStep); }
+
+void FrameMeter::drawingPhase() {
+  replay_.beginFrame();
+  drawer_->draw(list_, kHeight);
+  SDL_RenderFlush(renderer_);
+  replay_.endFrame();
+}
+
+void FrameMeter::replayPhase() {
+  replay_.replay();
+  SDL_RenderFlush(renderer_);
+}
+
+FrameSample FrameMeter::measure() {
+  nextRoundIfDue();
+  FrameSample s;
+  uint64_t a0 = AllocCount::total();
+  AllocCount::watch(true);
+  auto t0 = std::chrono::steady_clock::now();
+  frameworkPhase();
+  s.framework = since(t0);
+  auto t1 = std::chrono::steady_clock::now();
+  drawingPhase();
+  s.drawing = since(t1);
+  AllocCount::watch(false);
+  s.allocations = AllocCount::total() - a0;
+  auto t2 = std::chrono::steady_clock::now();
+  replayPhase();
+  s.replay = since(t2);
+  list_.clear();
+  return s;
+}
+
+uint64_t FrameMeter::replayDifference() {
+  nextRoundIfDue();
+  frameworkPhase();
+  drawingPhase();
+  size_t bytes = size_t(surface_->pitch) * size_t(surface_->h);
+  std::vector<uint8_t> drawn(static_cast<const uint8_t*>(surface_->pixels), static_cast<const uint8_t*>(surface_->pixels) + bytes);
+  std::memset(surface_->pixels, 0x5a, bytes);
+  replayPhase();
+  const auto* replayed = static_cast<const uint32_t*>(surface_->pixels);
+  const auto* expected = reinterpret_cast<const uint32_t*>(drawn.data());
+  uint64_t differ = 0;
+  for (size_t i = 0; i < bytes / 4; ++i) differ += replayed[i] != expected[i];
+  list_.clear();
+  return differ;
+}
+
+}  // namespace gb::bench
