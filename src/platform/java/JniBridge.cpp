@@ -83,18 +83,18 @@ struct JniBridge::Impl {
     classClass = globalClass("java/lang/Class");
     stringClass = globalClass("java/lang/String");
     Local throwable(env, env->FindClass("java/lang/Throwable"));
-    pending(Reason::NoClass, "class java.lang.Throwable");
+    checkException(Reason::NoClass, "class java.lang.Throwable");
     classGetName = env->GetMethodID(classClass, "getName", "()Ljava/lang/String;");
-    pending(Reason::NoMethod, "java.lang.Class.getName()");
+    checkException(Reason::NoMethod, "java.lang.Class.getName()");
     throwableGetMessage = env->GetMethodID(throwable.cls(), "getMessage", "()Ljava/lang/String;");
-    pending(Reason::NoMethod, "java.lang.Throwable.getMessage()");
+    checkException(Reason::NoMethod, "java.lang.Throwable.getMessage()");
     if (classLoader) {
       Local loaderClass(env, env->FindClass("java/lang/ClassLoader"));
-      pending(Reason::NoClass, "class java.lang.ClassLoader");
+      checkException(Reason::NoClass, "class java.lang.ClassLoader");
       if (!env->IsInstanceOf(classLoader, loaderClass.cls()))
         fail(Reason::BadArgument, "the bridge's class loader is no java.lang.ClassLoader");
       loadClass = env->GetMethodID(loaderClass.cls(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
-      pending(Reason::NoMethod, "java.lang.ClassLoader.loadClass(java.lang.String)");
+      checkException(Reason::NoMethod, "java.lang.ClassLoader.loadClass(java.lang.String)");
       loader = env->NewGlobalRef(classLoader);
     }
   }
@@ -107,7 +107,7 @@ struct JniBridge::Impl {
 
   jclass globalClass(const char* name) {
     Local local(env, env->FindClass(name));
-    pending(Reason::NoClass, std::string("class ") + name);
+    checkException(Reason::NoClass, std::string("class ") + name);
     return static_cast<jclass>(env->NewGlobalRef(local.get()));
   }
 
@@ -118,7 +118,7 @@ struct JniBridge::Impl {
 
   // Returns when no Java exception is pending; otherwise clears it and throws it as a JavaError.
   // `what` names the operation: "no <what>" for a lookup that found nothing, "<what> threw ...".
-  void pending(Reason lookup, const std::string& what) {
+  void checkException(Reason lookup, const std::string& what) {
     if (!env->ExceptionCheck()) return;
     Local thrown(env, env->ExceptionOccurred());
     env->ExceptionClear();
@@ -160,7 +160,7 @@ struct JniBridge::Impl {
     auto js = static_cast<jstring>(s);
     std::u16string text(size_t(env->GetStringLength(js)), u'\0');
     env->GetStringRegion(js, 0, jsize(text.size()), reinterpret_cast<jchar*>(text.data()));
-    pending(Reason::Threw, what);
+    checkException(Reason::Threw, what);
     return utf8FromUtf16(text);
   }
 
@@ -169,7 +169,7 @@ struct JniBridge::Impl {
     if (utf16.size() > size_t(std::numeric_limits<jsize>::max()))
       fail(Reason::BadArgument, what + ": text too long");
     jstring s = env->NewString(reinterpret_cast<const jchar*>(utf16.data()), jsize(utf16.size()));
-    pending(Reason::Threw, what);
+    checkException(Reason::Threw, what);
     return s;
   }
 
@@ -184,12 +184,12 @@ struct JniBridge::Impl {
     std::string what = "class " + std::string(className);
     if (!loader) {
       Local cls(env, env->FindClass(slashed.c_str()));
-      pending(Reason::NoClass, what);
+      checkException(Reason::NoClass, what);
       return cls;
     }
     Local name(env, newString(className, what));
     Local cls(env, env->CallObjectMethod(loader, loadClass, name.get()));
-    pending(Reason::NoClass, what);
+    checkException(Reason::NoClass, what);
     return cls;
   }
 
@@ -198,7 +198,7 @@ struct JniBridge::Impl {
     std::string descriptor = jniDescriptor(typeName);
     if (descriptor.front() != '[') return findClass(typeName);
     Local cls(env, env->FindClass(descriptor.c_str()));
-    pending(Reason::NoClass, "class " + typeName);
+    checkException(Reason::NoClass, "class " + typeName);
     return cls;
   }
 
@@ -264,18 +264,18 @@ struct JniBridge::Impl {
       } else if (auto* bytes = std::get_if<std::vector<uint8_t>>(&value)) {
         jsize n = arrayLength(bytes->size(), position);
         jbyteArray array = env->NewByteArray(n);
-        pending(Reason::Threw, position);
+        checkException(Reason::Threw, position);
         p.temporaries.emplace_back(env, array);
         env->SetByteArrayRegion(array, 0, n, reinterpret_cast<const jbyte*>(bytes->data()));
-        pending(Reason::Threw, position);
+        checkException(Reason::Threw, position);
         v.l = array;
       } else if (auto* longs = std::get_if<std::vector<int64_t>>(&value)) {
         jsize n = arrayLength(longs->size(), position);
         jlongArray array = env->NewLongArray(n);
-        pending(Reason::Threw, position);
+        checkException(Reason::Threw, position);
         p.temporaries.emplace_back(env, array);
         env->SetLongArrayRegion(array, 0, n, reinterpret_cast<const jlong*>(longs->data()));
-        pending(Reason::Threw, position);
+        checkException(Reason::Threw, position);
         v.l = array;
       } else {
         std::string descriptor = jniDescriptor(type);
@@ -379,9 +379,9 @@ JObject JniBridge::doNewObject(std::string_view className, const JArgs& args) {
   }
   Impl::Prepared p = m.prepare(args, where);
   jmethodID ctor = m.env->GetMethodID(cls.cls(), "<init>", signature.c_str());
-  m.pending(Reason::NoMethod, where);
+  m.checkException(Reason::NoMethod, where);
   jobject made = m.env->NewObjectA(cls.cls(), ctor, p.values.data());
-  m.pending(Reason::Threw, where);
+  m.checkException(Reason::Threw, where);
   return m.handOut(made, RefKind::Local);
 }
 
@@ -415,33 +415,33 @@ JResult JniBridge::doCall(JObject target, bool isStatic, std::string_view method
   Impl::Prepared p = m.prepare(args, where);  // checks the arguments' types first
   jmethodID id = isStatic ? env->GetStaticMethodID(cls, name.c_str(), signature.c_str())
                           : env->GetMethodID(cls, name.c_str(), signature.c_str());
-  m.pending(Reason::NoMethod,
-            std::string(isStatic ? "static " : "") + "method " + where + " returning " + result.name());
+  m.checkException(Reason::NoMethod, std::string(isStatic ? "static " : "") + "method " + where +
+                                         " returning " + result.name());
   const jvalue* a = p.values.data();
   switch (result.kind) {
     case JType::Kind::Void:
       isStatic ? env->CallStaticVoidMethodA(cls, id, a) : env->CallVoidMethodA(self, id, a);
-      m.pending(Reason::Threw, where);
+      m.checkException(Reason::Threw, where);
       return std::monostate{};
     case JType::Kind::Boolean: {
       jboolean b =
           isStatic ? env->CallStaticBooleanMethodA(cls, id, a) : env->CallBooleanMethodA(self, id, a);
-      m.pending(Reason::Threw, where);
+      m.checkException(Reason::Threw, where);
       return b != JNI_FALSE;
     }
     case JType::Kind::Int: {
       jint i = isStatic ? env->CallStaticIntMethodA(cls, id, a) : env->CallIntMethodA(self, id, a);
-      m.pending(Reason::Threw, where);
+      m.checkException(Reason::Threw, where);
       return int32_t(i);
     }
     case JType::Kind::String: {
       Local s(env, isStatic ? env->CallStaticObjectMethodA(cls, id, a) : env->CallObjectMethodA(self, id, a));
-      m.pending(Reason::Threw, where);
+      m.checkException(Reason::Threw, where);
       return m.readString(s.get(), where);
     }
     case JType::Kind::Object: {
       Local o(env, isStatic ? env->CallStaticObjectMethodA(cls, id, a) : env->CallObjectMethodA(self, id, a));
-      m.pending(Reason::Threw, where);
+      m.checkException(Reason::Threw, where);
       return m.handOut(o.release(), RefKind::Local);
     }
   }
@@ -463,7 +463,7 @@ JResult JniBridge::doGetStaticField(JObject cls, std::string_view field, const J
     fail(Reason::BadArgument, where + ": " + e.what());
   }
   jfieldID id = env->GetStaticFieldID(c, name.c_str(), descriptor.c_str());
-  m.pending(Reason::NoField, where);
+  m.checkException(Reason::NoField, where);
   switch (type.kind) {
     case JType::Kind::Boolean:
       return env->GetStaticBooleanField(c, id) != JNI_FALSE;
