@@ -74,10 +74,16 @@ std::optional<fs::path> ResourceStore::find(std::string_view path) {
 std::optional<std::vector<uint8_t>> ResourceStore::readBytes(std::string_view path) {
   auto file = find(path);
   if (!file) return std::nullopt;
-  std::ifstream in(*file, std::ios::binary);
+  // One read of the whole file: byte by byte through a stream iterator cost a tenth of start-up.
+  std::ifstream in(*file, std::ios::binary | std::ios::ate);
   std::vector<uint8_t> bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size > 0) {
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+  }
+  if (!in || size < 0) {
     Log::error("resource \"" + std::string(path) + "\": cannot read " + file->string());
     return std::nullopt;
   }

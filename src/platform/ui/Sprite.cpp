@@ -1,6 +1,9 @@
 #include "platform/ui/Sprite.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform/backend/Png.h"
 #include "platform/device/Log.h"
@@ -56,23 +59,45 @@ const std::map<std::string, SpriteBorder>& storedBorders() {
 // Fully transparent pixels take the colour of their visible neighbours: smooth scaling blends
 // neighbours, and black ones would leave a dark fringe around every edge. Alpha stays as it is.
 void bleedColourIntoClearPixels(RgbaImage& img) {
-  RgbaImage src = img;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      if (src.pixel(x, y).a != 0) continue;
+  // Straight on the bytes, as every picture of the scene passes here at start-up. Only clear
+  // pixels change and only visible ones are read, so the picture is worked on in place.
+  const int w = img.width(), h = img.height();
+  if (w == 0 || h == 0) return;
+  const size_t stride = size_t(w) * 4;
+  uint8_t* px = img.data();
+  auto visible = [&](int x, int y) { return px[size_t(y) * stride + size_t(x) * 4 + 3] != 0; };
+  // near[y][x]: a pixel of row y within one column of x is visible. Most clear pixels have no
+  // visible neighbour, and this tells them apart in three looks instead of nine.
+  std::vector<uint8_t> near(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      near[size_t(y) * size_t(w) + size_t(x)] =
+          visible(x, y) || (x > 0 && visible(x - 1, y)) || (x + 1 < w && visible(x + 1, y));
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::max(0, y - 1), y1 = std::min(h - 1, y + 1);
+    for (int x = 0; x < w; ++x) {
+      if (visible(x, y)) continue;
+      bool any = false;
+      for (int yy = y0; yy <= y1 && !any; ++yy) any = near[size_t(yy) * size_t(w) + size_t(x)];
+      if (!any) continue;
+      const int x0 = std::max(0, x - 1), x1 = std::min(w - 1, x + 1);
       int r = 0, g = 0, b = 0, n = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (!src.contains(x + dx, y + dy)) continue;
-          Rgba8 q = src.pixel(x + dx, y + dy);
-          if (q.a == 0) continue;
-          r += q.r;
-          g += q.g;
-          b += q.b;
+      for (int yy = y0; yy <= y1; ++yy) {
+        const uint8_t* q = px + size_t(yy) * stride + size_t(x0) * 4;
+        for (int xx = x0; xx <= x1; ++xx, q += 4) {
+          if (q[3] == 0) continue;
+          r += q[0];
+          g += q[1];
+          b += q[2];
           ++n;
         }
-      if (n > 0) img.setPixel(x, y, {uint8_t(r / n), uint8_t(g / n), uint8_t(b / n), 0});
+      }
+      uint8_t* out = px + size_t(y) * stride + size_t(x) * 4;
+      out[0] = uint8_t(r / n);
+      out[1] = uint8_t(g / n);
+      out[2] = uint8_t(b / n);
     }
+  }
 }
 
 TexturePtr loadTexture(std::string_view path) {
