@@ -187,6 +187,7 @@ class Monkey {
 
   // What a press at the point would reach, for the report.
   std::string reach(Vec2 p) {
+    if (adOnScreen()) return "the ad on screen";
     UiSystem::layout(host_.scene());
     Node* n = EventSystem::pressTargetAt(p);
     if (!n) return "nothing";
