@@ -46,6 +46,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/ScreenOverlay.h"
 #include "platform/ui/UiSystem.h"
 
 namespace gb {
@@ -362,6 +363,9 @@ Vec2 App::pointInElement(Node& element, Vec2 fraction) {
 std::optional<std::string> App::tapProblem(Node& element, Vec2 point) {
   if (!element.activeInHierarchy()) return "it is hidden (inactive)";
   UiSystem::layout(*impl_->scene);
+  for (ScreenOverlay* o : ScreenOverlay::all())
+    if (o->overlayVisible() && o->overlayWouldTake(point))
+      return std::string("something covers the whole screen (an ad: ad-close or ad-finish first)");
   Node* target = EventSystem::pressTargetAt(point);
   for (Node* n = target; n; n = n->parent())
     if (n == &element) return std::nullopt;
