@@ -49,8 +49,8 @@ if(TARGET glimmerbox_tests)
     file(WRITE ${gb_jni_env} [=[
 foreach(test IN LISTS glimmerbox_tests_TESTS)
   if(test MATCHES "Jni")
-    set_property(TEST "${test}" APPEND PROPERTY ENVIRONMENT
-      "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=set:handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
   endif()
 endforeach()
 ]=])
