@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/backend/sdl/SdlWindow.h"
 #include "platform/device/BackKey.h"
+#include "platform/rx/MainLoopQueue.h"
 #include "platform/ui/UiFixture.h"
 
 namespace gb {
@@ -48,6 +51,21 @@ class SdlWindowTest : public test::UiFixture {
   }
   std::unique_ptr<SdlWindow> window;
 };
+
+// The loop waits for input while nothing moves; work from another thread must end the wait.
+TEST_F(SdlWindowTest, WorkPostedFromAnotherThreadEndsAWaitForInput) {
+  window->pollInput();  // the window's own first events
+  window->pollInput();
+  EXPECT_FALSE(window->hadInput());
+  std::thread worker([] { MainLoopQueue::post([] {}); });
+  worker.join();
+  auto start = std::chrono::steady_clock::now();
+  window->waitForInput(60);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  window->pollInput();
+  EXPECT_TRUE(window->hadInput());
+  MainLoopQueue::clear();
+}
 
 TEST_F(SdlWindowTest, MouseAndFingerBecomeThePointerWithTheOriginAtTheBottomLeft) {
   EXPECT_EQ(window->size(), (Vec2{540, 960}));
