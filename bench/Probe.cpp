@@ -119,7 +119,12 @@ int audioBuffer() {
   return 0;
 }
 
-std::vector<std::string> windowEnv() { return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}; }
+// A window on the video driver the environment names (an X server's, say), else on "dummy".
+std::string videoDriver() {
+  const char* d = std::getenv("SDL_VIDEODRIVER");
+  return d && *d ? d : "dummy";
+}
+std::vector<std::string> windowEnv() { return {"SDL_VIDEODRIVER=" + videoDriver(), "SDL_AUDIODRIVER=dummy"}; }
 
 int startup(const std::string& program, const std::string& bare, int runs) {
   Scratch scratch;
@@ -137,7 +142,7 @@ int startup(const std::string& program, const std::string& bare, int runs) {
     bareTimes.push_back(b.wallSeconds);
   }
   double a = median(appTimes), b = median(bareTimes);
-  row("start-up to the first frame, window (median of " + std::to_string(runs) + ")",
+  row("start-up to the first frame, window (" + videoDriver() + " driver, median of " + std::to_string(runs) + ")",
       fmt("%.0f ms", a * 1e3) + " vs bare SDL " + fmt("%.0f ms", b * 1e3) + " = " + fmt("%.1f x", a / b), "", "-");
   return 0;
 }
@@ -156,7 +161,7 @@ int idle(const std::string& program, double seconds) {
   app.terminate();
   ChildResult r = app.wait();
   double perSecond = (c1 - c0) / wall;
-  row("CPU at rest on the menu, window (dummy driver, " + fmt("%.0f s", seconds) + ")",
+  row("CPU at rest on the menu, window (" + videoDriver() + " driver, " + fmt("%.0f s", seconds) + ")",
       fmt("%.1f ms per s", perSecond * 1e3) + fmt(" (%.1f %% of a core)", perSecond * 100), "waits for input",
       r.exitCode == 0 && perSecond < 0.05 ? "ok" : "over");
   return 0;

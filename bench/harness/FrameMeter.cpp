@@ -38,11 +38,12 @@ FrameMeter::FrameMeter(const Screen& screen, int settleFrames)
   app_.app().frameLoop().onDraw = [this] { UiSystem::build(app_.app().scene(), list_); };
   app_.run(screen.setup);
   if (settleFrames < 0) settleFrames = int(screen.settleSeconds / kStep);
+  // Not through the phase functions: a profiler sees only measured frames there.
   for (int i = 0; i < settleFrames; ++i) {
     nextRoundIfDue();
-    frameworkPhase();
+    app_.app().frameLoop().frame(kStep);
     // Every few frames is enough for every picture to be drawn, even one shown for 0.1 s.
-    if (i % 4 == 0 || i + 1 == settleFrames) drawingPhase();
+    if (i % 4 == 0 || i + 1 == settleFrames) drawer_->draw(list_, kHeight);
     list_.clear();
   }
 }

@@ -42,10 +42,10 @@ class FrameMeter {
   uint64_t replayDifference();
   size_t drawCalls() const { return replay_.calls(); }
 
-  // The three phases on their own, so that a profiler can tell them apart by name.
-  void frameworkPhase();
-  void drawingPhase();
-  void replayPhase();
+  // The three phases on their own, never inlined, so that a profiler can tell them apart by name.
+  [[gnu::noinline]] void frameworkPhase();
+  [[gnu::noinline]] void drawingPhase();
+  [[gnu::noinline]] void replayPhase();
 
   BenchApp& app() { return app_; }
 
