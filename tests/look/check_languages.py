@@ -36,10 +36,11 @@ def tour_copy(tour, dumps):
     return "\n".join(lines) + "\n", steps
 
 
-def run(program, script, work, lang, flags):
+def run(program, script, work, lang, flags, steps):
     out = os.path.join(work, lang)
     shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(os.path.join(out, "dumps"))
+    for step in steps:  # a step may name a subfolder
+        os.makedirs(os.path.dirname(os.path.join(out, "dumps", step)), exist_ok=True)
     env = dict(os.environ, XDG_PICTURES_DIR=os.path.join(out, "Pictures"),
                SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     cmd = [program, "--headless", "--script", script, "--lang", lang,
@@ -91,7 +92,7 @@ def main():
         script = os.path.join(work, f"tour-{lang}.gbs")
         with open(script, "w", encoding="utf-8") as f:
             f.write(text)
-        dumps[lang] = run(program, script, os.path.abspath(work), lang, flags)
+        dumps[lang] = run(program, script, os.path.abspath(work), lang, flags, steps)
     if not steps:
         sys.exit(f"{tour} has no screenshot steps to compare")
     for step in steps:
