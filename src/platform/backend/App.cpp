@@ -44,6 +44,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/ScreenOverlay.h"
@@ -270,6 +271,8 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   DumpSections::add("intents", [host] { return intentsSection(*host); });
   DumpSections::add("gallery", [host] { return gallerySection(*host); });
 
+  // Decoding the pictures is most of a start-up: all of them at once, on several threads.
+  Sprite::preload(ResourceStore::list("pictures"));
   m.scene = SceneLoader::loadFile(sceneFile(o));
   m.loop = std::make_unique<FrameLoop>(*m.scene);
   if (m.headless) {

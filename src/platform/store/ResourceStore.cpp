@@ -71,6 +71,26 @@ std::optional<fs::path> ResourceStore::find(std::string_view path) {
   return std::nullopt;
 }
 
+std::vector<std::string> ResourceStore::list(std::string_view folder) {
+  std::vector<std::string> out;
+  if (!acceptable(folder)) return out;
+  for (const fs::path& root : roots()) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root / std::string(folder), ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      // Named as find() takes them: without one of its extensions.
+      const fs::path& f = it->path();
+      std::string ext = f.extension().string();
+      if (ext.empty()) out.push_back(std::string(folder) + "/" + f.filename().string());
+      else if (ext == ".wav" || ext == ".png" || ext == ".json" || ext == ".ttf")
+        out.push_back(std::string(folder) + "/" + f.stem().string());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 std::optional<std::vector<uint8_t>> ResourceStore::readBytes(std::string_view path) {
   auto file = find(path);
   if (!file) return std::nullopt;

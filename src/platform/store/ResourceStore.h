@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ class ResourceStore {
   static std::optional<std::filesystem::path> find(std::string_view path);
   static std::optional<std::vector<uint8_t>> readBytes(
       std::string_view path);  // also nullopt when unreadable (logged)
+  // The resource paths of the files in a folder of the store ("pictures" gives "pictures/logo",
+  // ...) as find() takes them, over every root, each path once, sorted; subfolders are skipped.
+  static std::vector<std::string> list(std::string_view folder);
 
   static void setOverride(std::optional<std::filesystem::path> root);
   static std::vector<std::filesystem::path> roots();  // in search order

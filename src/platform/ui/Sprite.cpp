@@ -1,8 +1,11 @@
 #include "platform/ui/Sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/Png.h"
@@ -117,6 +120,37 @@ SpritePtr Sprite::load(std::string_view path) {
   s->plain_ = true;
   c.emplace(std::string(path), s);
   return s;
+}
+
+void Sprite::preload(const std::vector<std::string>& paths) {
+  std::vector<std::string> todo;
+  for (const std::string& p : paths)
+    if (!cache().contains(p)) todo.push_back(p);
+  if (todo.empty()) return;
+  std::vector<TexturePtr> loaded(todo.size());
+  auto loadOne = [&](size_t i) {
+    try {
+      loaded[i] = loadTexture(todo[i]);
+    } catch (const std::exception&) {
+      // load() says what is wrong when the picture is asked for.
+    }
+  };
+  loadOne(0);  // the first decode sets up the PNG loader, which must not be raced
+  std::atomic<size_t> next{1};
+  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < std::min(threads, todo.size() - 1); ++t)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next.fetch_add(1)) < todo.size();) loadOne(i);
+    });
+  for (auto& t : pool) t.join();
+  // Sprites and the cache belong to the main loop: made here, after the decoding.
+  for (size_t i = 0; i < todo.size(); ++i) {
+    if (!loaded[i]) continue;
+    auto s = make(std::move(loaded[i]), todo[i], {});
+    s->plain_ = true;
+    cache().emplace(todo[i], s);
+  }
 }
 
 SpritePtr Sprite::load(std::string_view path, const SpriteOptions& options) {

@@ -44,6 +44,9 @@ class Sprite {
   static std::shared_ptr<const Sprite> load(std::string_view path, const SpriteOptions& options);  // not cached
   static std::shared_ptr<const Sprite> create(TexturePtr texture, std::string name, const SpriteOptions& options = {});
   static void clearCache();  // also forgets sprites.json (a new resource store)
+  // Loads stored pictures into the cache on several threads at once (decoding them is most of a
+  // start-up), so that load() finds them. A picture that fails here is left for load() to report.
+  static void preload(const std::vector<std::string>& paths);
 
   const std::string& name() const { return name_; }  // the resource path, or the given name
   const TexturePtr& texture() const { return texture_; }

@@ -55,6 +55,17 @@ TEST_F(ResourceStoreTest, NothingStoredIsNoResourceAndEscapesAreRefused) {
   }
 }
 
+TEST_F(ResourceStoreTest, ListsAFolderAsFindTakesItsFiles) {
+  dir.write("listed/a.png", "");
+  dir.write("listed/a.wav", "");  // one resource path for both
+  dir.write("listed/plain", "");
+  dir.write("listed/notes.txt", "");  // find() would never take it
+  dir.write("listed/deeper/b.png", "");
+  EXPECT_EQ(ResourceStore::list("listed"), (std::vector<std::string>{"listed/a", "listed/plain"}));
+  EXPECT_TRUE(ResourceStore::list("nothing-here").empty());
+  EXPECT_TRUE(ResourceStore::list("../listed").empty());
+}
+
 TEST_F(ResourceStoreTest, SearchesOverrideThenProgramFolderThenInstalledTreeThenInstallFolder) {
   auto roots = ResourceStore::roots();
   ASSERT_EQ(roots.size(), 4u);

@@ -44,6 +44,25 @@ TEST_F(SpriteTest, LoadsOnceByPathWithItsStoredBorder) {
   EXPECT_THROW(Sprite::load("pictures/broken"), Error);
 }
 
+TEST_F(SpriteTest, PreloadedPicturesAreWhatLoadGivesAndBrokenOnesFailThere) {
+  std::vector<std::string> paths{"pictures/tile", "pictures/broken", "pictures/missing"};
+  auto tile = *ResourceStore::readBytes("pictures/tile");
+  for (int i = 0; i < 12; ++i) {  // enough to be shared among threads
+    folder.write("pictures/t" + std::to_string(i) + ".png", std::string(tile.begin(), tile.end()));
+    paths.push_back("pictures/t" + std::to_string(i));
+  }
+  Sprite::preload(paths);
+  for (int i = 0; i < 12; ++i) std::filesystem::remove(folder.path() / ("pictures/t" + std::to_string(i) + ".png"));
+  std::filesystem::remove(folder.path() / "pictures/tile.png");
+
+  SpritePtr s = Sprite::load("pictures/tile");  // from the cache: the file is gone
+  EXPECT_EQ(s->border(), (SpriteBorder{1, 0, 1, 0}));
+  EXPECT_EQ(s->pixel(1, 0), (Rgba8{255, 0, 0, 0}));  // prepared as load() prepares it
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(Sprite::load("pictures/t" + std::to_string(i))->size(), (Vec2{4, 2}));
+  EXPECT_THROW(Sprite::load("pictures/broken"), Error);
+  EXPECT_THROW(Sprite::load("pictures/missing"), Error);
+}
+
 TEST_F(SpriteTest, PixelsReadFromTheBottomLeftWhenReadable) {
   SpritePtr s = Sprite::load("pictures/tile");
   EXPECT_EQ(s->pixel(0, 1).a, 255);  // the file's top row is y 1
