@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/Game.h"
 #include "helpers/SceneFixture.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/Image.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/ResourceStore.h"
 #include "uifx/VUIAnimator.h"
@@ -99,8 +101,8 @@ TEST_F(SceneMotionTest, EveryAnimatorBelongsToItsPanelAndMoves) {
     bool moves = !(start.pos == rest.pos) || !(start.scale == rest.scale) || start.color.a != rest.color.a;
     EXPECT_TRUE(moves);
     EXPECT_GT(start.scale.x, 0);  // a real start pose: the snap applies it as it stands
-    EXPECT_GT(rest.time, 0.25f);
-    EXPECT_LE(rest.time, 0.65f);
+    EXPECT_GE(rest.time, 0.3f);
+    EXPECT_LE(rest.time, 0.6f);
   }
 }
 
@@ -121,6 +123,18 @@ TEST_F(SceneMotionTest, EachPanelComesToRestWhenShown) {
     game.btnPlay();
     seconds(1);
   }
+}
+
+TEST_F(SceneMotionTest, TheMenuMascotCyclesThroughItsFramesWithoutEnd) {
+  Image& mascot = *scene->find("/Canvas/Menu/Logo/Mascot")->getComponent<Image>();
+  std::set<std::string> shown;
+  for (int i = 0; i < 60 * 12; ++i) {  // three rounds at the longest frame times
+    frames(1);
+    shown.insert(mascot.sprite->name());
+  }
+  EXPECT_EQ(shown, (std::set<std::string>{"pictures/mascot_0", "pictures/mascot_1", "pictures/mascot_2"}));
+  EXPECT_EQ(mascot.color, (Color{1, 1, 1, 1}));  // no fade: it loops for as long as the menu is shown
+  EXPECT_TRUE(mascot.node().activeInHierarchy());
 }
 
 }  // namespace
