@@ -6,6 +6,7 @@
 #include "platform/adnet/AdNetwork.h"
 #include "platform/adnet/VideoAdNetwork.h"
 #include "platform/backend/OverlayDrawing.h"
+#include "platform/device/Language.h"
 
 namespace gb {
 namespace {
@@ -28,27 +29,38 @@ bool AdOverlayView::overlayVisible() const {
 
 void AdOverlayView::drawOverlay(DrawList& list, Vec2 s) {
   screen_ = s;
-  const Rgba8 white{255, 255, 255, 255};
+  // The app's palette: deep violet, a warm orange line, warm yellow text.
+  const Rgba8 violet{43, 15, 84, 255}, night{27, 10, 51, 255}, orange{255, 159, 28, 255};
+  const Rgba8 yellow{255, 209, 102, 255}, white{255, 255, 255, 255};
+  const bool ru = Language::isRussian();
   for (const AdOverlay& o : currentOverlays()) {
     RectF area = toPixels(o.area, s);
     if (o.kind == AdOverlayKind::Banner) {
-      list.addRect(area, {250, 250, 250, 255});
-      list.addRect({area.x, area.top() - 3, area.width, 3}, {200, 200, 200, 255});
-      drawCenteredText(list, o.title, area, std::max(10, int(area.height * 0.35f)), true, {60, 60, 60, 255});
+      list.addRect(area, violet);
+      list.addRect({area.x, area.top() - 4, area.width, 4}, orange);
+      drawCenteredText(list, ru ? "Тестовая реклама" : "Test ad", area, std::max(10, int(area.height * 0.35f)), true,
+                       yellow);
       continue;
     }
-    list.addRect(area, {12, 12, 20, 255});
+    list.addRect(area, night);
     float unit = std::min(s.x, s.y);
+    std::string title = o.kind == AdOverlayKind::Interstitial ? (ru ? "Тестовая реклама" : "Test ad")
+                                                              : (ru ? "Тестовое видео" : "Test video");
     RectF titleBox{area.x, area.y + area.height * 0.55f, area.width, area.height * 0.1f};
-    drawCenteredText(list, o.title, titleBox, int(unit * 0.07f), true, white);
-    std::string line = o.secondsLeft > 0 ? "Reward in " + std::to_string(int(std::ceil(o.secondsLeft))) + " s"
-                                         : (o.kind == AdOverlayKind::Interstitial ? "Test ad" : "Reward earned");
+    drawCenteredText(list, title, titleBox, int(unit * 0.07f), true, yellow);
+    std::string line;
+    if (o.secondsLeft > 0) {
+      std::string n = std::to_string(int(std::ceil(o.secondsLeft)));
+      line = ru ? "Награда через " + n + " с" : "Reward in " + n + " s";
+    } else if (o.kind != AdOverlayKind::Interstitial) {
+      line = ru ? "Награда получена" : "Reward earned";
+    }
     RectF lineBox{area.x, area.y + area.height * 0.42f, area.width, area.height * 0.08f};
-    drawCenteredText(list, line, lineBox, int(unit * 0.045f), false, {200, 200, 220, 255});
+    drawCenteredText(list, line, lineBox, int(unit * 0.045f), false, white);
     if (o.closeButton) {
       RectF c = toPixels(o.closeRect, s);
-      list.addRect(c, {60, 60, 80, 255});
-      drawCenteredText(list, "X", c, int(c.height * 0.6f), true, white);
+      list.addRect(c, orange);
+      drawCenteredText(list, "X", c, int(c.height * 0.6f), true, night);
     }
   }
 }
