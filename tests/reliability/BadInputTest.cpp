@@ -14,9 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::pair<std::string, std::string>> kEnv{
-    {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}};
-
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
@@ -103,7 +100,7 @@ TEST(BadInputTest, BrokenSceneStopsBeforeTheFirstFrame) {
     } else {
       edit(file, c.from, c.to);
     }
-    ChildResult r = runChild(glimmerbox(s / "d", {"--scene", (s / "scene/glimmerbox.json").string()}), kEnv);
+    ChildResult r = runChild(glimmerbox(s / "d", {"--scene", (s / "scene/glimmerbox.json").string()}), headlessEnv(s.path()));
     expectOneMessage(r, 2, c.message);
   }
 }
@@ -125,7 +122,7 @@ TEST(BadInputTest, BrokenPictureOfTheSceneStopsIt) {
     ScratchFolder s;
     fs::path data = copyOfData(s);
     c.damage(data / "pictures/play.png");
-    ChildResult r = runChild({lonelyProgram(s), "--headless", "--data-dir", (s / "d").string(), "--assets", data.string()}, kEnv);
+    ChildResult r = runChild({lonelyProgram(s), "--headless", "--data-dir", (s / "d").string(), "--assets", data.string()}, headlessEnv(s.path()));
     expectOneMessage(r, 2, c.message);
   }
 }
@@ -152,7 +149,7 @@ TEST(BadInputTest, BrokenTapSoundIsLoggedAndStaysSilent) {
     fs::path file = s.write("tap.gbs", script);
     ChildResult r = runChild({lonelyProgram(s), "--headless", "--data-dir", (s / "d").string(), "--assets", data.string(),
                               "--store", "policy_accept=1", "--ads", "nofill", "--script", file.string()},
-                             kEnv);
+                             headlessEnv(s.path()));
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.all();
   }
@@ -173,7 +170,7 @@ TEST(BadInputTest, DamagedStoreIsSetAsideAndANewOneKeepsWrites) {
        "not a Glimmerbox settings database"},
       {"damaged page", [](const fs::path& p) {
          // A real store, its log folded in, then its table's page garbled.
-         ChildResult made = runChild(glimmerbox(p.parent_path(), {"--store", "a=1"}), kEnv);
+         ChildResult made = runChild(glimmerbox(p.parent_path(), {"--store", "a=1"}), headlessEnv(p.parent_path()));
          ASSERT_EQ(made.exitCode, 0) << made.all();
          ASSERT_EQ(std::system(("sqlite3 '" + p.string() + "' 'pragma wal_checkpoint(TRUNCATE);' >/dev/null").c_str()), 0);
          std::string bytes = readAll(p);
@@ -191,7 +188,7 @@ TEST(BadInputTest, DamagedStoreIsSetAsideAndANewOneKeepsWrites) {
     c.damage(db);
     std::string before = readAll(db);
     fs::path accept = s.write("accept.gbs", "wait 0.2\nexpect-log " + std::string(c.log) + "\nexpect-store policy_accept 1\n");
-    ChildResult r = runChild(glimmerbox(s / "d", {"--store", "policy_accept=1", "--script", accept.string()}), kEnv);
+    ChildResult r = runChild(glimmerbox(s / "d", {"--store", "policy_accept=1", "--script", accept.string()}), headlessEnv(s.path()));
     EXPECT_EQ(r.exitCode, 0) << r.all();
 
     // Nothing lost: the damaged file lies beside the new store, byte for byte.
@@ -203,7 +200,7 @@ TEST(BadInputTest, DamagedStoreIsSetAsideAndANewOneKeepsWrites) {
       }
     EXPECT_EQ(setAside, 1);
     fs::path check = s.write("check.gbs", "wait 0.2\nexpect-store policy_accept 1\n");
-    ChildResult next = runChild(glimmerbox(s / "d", {"--script", check.string()}), kEnv);
+    ChildResult next = runChild(glimmerbox(s / "d", {"--script", check.string()}), headlessEnv(s.path()));
     EXPECT_EQ(next.exitCode, 0) << next.all();
   }
 }
@@ -213,13 +210,13 @@ TEST(BadInputTest, UnwritableDataFolder) {
   // A store that cannot be opened: the run goes on with settings kept in memory.
   fs::create_directories(s / "d/settings.db");
   fs::path script = s.write("run.gbs", "wait 0.2\nexpect-log settings will not be kept after this run\n");
-  ChildResult r = runChild(glimmerbox(s / "d", {"--script", script.string()}), kEnv);
+  ChildResult r = runChild(glimmerbox(s / "d", {"--script", script.string()}), headlessEnv(s.path()));
   EXPECT_EQ(r.exitCode, 0) << r.all();
   EXPECT_TRUE(fs::is_directory(s / "d/settings.db"));
 
   // A file where the folder should be: the program stops and says so; the file stays as it was.
   s.write("taken", "mine");
-  ChildResult taken = runChild(glimmerbox(s / "taken"), kEnv);
+  ChildResult taken = runChild(glimmerbox(s / "taken"), headlessEnv(s.path()));
   EXPECT_EQ(taken.exitCode, 2) << taken.all();
   EXPECT_NE(taken.err.find("glimmerbox: " + (s / "taken").string() + ": exists but is not a folder"), std::string::npos)
       << taken.err;
@@ -253,7 +250,7 @@ TEST(BadInputTest, BadCommandLine) {
     ScratchFolder s;
     std::vector<std::string> args{GB_BINARY_DIR "/glimmerbox", "--data-dir", (s / "d").string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    expectOneMessage(runChild(args, kEnv), 2, c.message);
+    expectOneMessage(runChild(args, headlessEnv(s.path())), 2, c.message);
   }
 }
 
@@ -277,7 +274,7 @@ TEST(BadInputTest, BadScript) {
     SCOPED_TRACE(c.name);
     ScratchFolder s;
     fs::path file = s.write("bad.gbs", c.text);
-    ChildResult r = runChild(glimmerbox(s / "d", {"--script", file.string()}), kEnv);
+    ChildResult r = runChild(glimmerbox(s / "d", {"--script", file.string()}), headlessEnv(s.path()));
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.exitCode, c.code) << r.all();
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -87,6 +87,11 @@ std::vector<std::string> glimmerbox(const std::filesystem::path& dataDir, std::v
   return args;
 }
 
+std::vector<std::pair<std::string, std::string>> headlessEnv(const std::filesystem::path& dataDir) {
+  return {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"LANG", "en_US.UTF-8"},
+          {"LC_ALL", ""},              {"LANGUAGE", ""},          {"XDG_PICTURES_DIR", (dataDir / "Pictures").string()}};
+}
+
 std::filesystem::path builtData() { return GB_BINARY_DIR "/data"; }
 
 }  // namespace gb::test

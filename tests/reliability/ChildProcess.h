@@ -23,6 +23,9 @@ ChildResult runChild(const std::vector<std::string>& args,
 
 // The program beside the tests, with the headless flags every run here needs.
 std::vector<std::string> glimmerbox(const std::filesystem::path& dataDir, std::vector<std::string> more = {});
+// Its environment: no window or sound device, English, and saved pictures kept inside the data
+// folder, never in the user's own.
+std::vector<std::pair<std::string, std::string>> headlessEnv(const std::filesystem::path& dataDir);
 std::filesystem::path builtData();  // the assets and scene that the build laid out
 
 }  // namespace gb::test

@@ -13,8 +13,6 @@
 namespace gb::test {
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> kEnv{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-
 std::string envOr(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
   return v && *v ? v : fallback;
@@ -32,7 +30,7 @@ std::vector<std::string> monkey(const ScratchFolder& data, const std::string& ev
 TEST(MonkeyRunTest, LongRunKeepsEveryInvariant) {
   ScratchFolder data;
   std::string events = envOr("GB_MONKEY_EVENTS", "20000"), seed = envOr("GB_MONKEY_SEED", "1");
-  ChildResult r = runChild(monkey(data, events, seed), kEnv, 280);
+  ChildResult r = runChild(monkey(data, events, seed), headlessEnv(data.path()), 280);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.signal, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -43,7 +41,9 @@ TEST(MonkeyRunTest, LongRunKeepsEveryInvariant) {
 TEST(MonkeyRunTest, SameSeedSendsTheSameEvents) {
   auto trace = [](const std::string& seed) {
     ScratchFolder data;
-    ChildResult r = runChild(monkey(data, "300", seed), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"GB_MONKEY_TRACE", "1"}});
+    auto env = headlessEnv(data.path());
+    env.emplace_back("GB_MONKEY_TRACE", "1");
+    ChildResult r = runChild(monkey(data, "300", seed), env);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     return r.out;
   };
@@ -71,7 +71,7 @@ TEST(MonkeyRunTest, PlantedFaultIsReportedWithItsReplay) {
   data.write("scene/glimmerbox.json", text);
   std::vector<std::string> flags{"--scene", (data / "scene/glimmerbox.json").string(), "--store", "policy_accept=1"};
 
-  ChildResult r = runChild(monkey(data, "3000", "3", flags), kEnv);
+  ChildResult r = runChild(monkey(data, "3000", "3", flags), headlessEnv(data.path()));
   ASSERT_EQ(r.exitCode, 1) << r.all();
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex("event #(\\d+) .* broke an invariant: 0 screens shown at rest"))) << r.out;
@@ -79,7 +79,7 @@ TEST(MonkeyRunTest, PlantedFaultIsReportedWithItsReplay) {
   EXPECT_NE(r.out.find("replay: --monkey " + index + " --seed 3"), std::string::npos) << r.out;
 
   ScratchFolder again;
-  ChildResult replay = runChild(monkey(again, index, "3", flags), kEnv);
+  ChildResult replay = runChild(monkey(again, index, "3", flags), headlessEnv(again.path()));
   EXPECT_EQ(replay.exitCode, 1);
   EXPECT_NE(replay.out.find("event #" + index + " "), std::string::npos) << replay.out;
 }
