@@ -12,26 +12,44 @@ std::vector<std::string> accepted(std::vector<std::string> more) {
   return more;
 }
 
-const char* kToGame = "wait 1\ntap /Canvas/Menu/Play\nwait 0.6\n";
+const std::string kToGame = "wait 1\ntap /Canvas/Menu/Play\nwait 0.6\n";
+
+Screen still(std::string name, std::vector<std::string> flags, std::string setup, double settleSeconds = 2) {
+  Screen s;
+  s.name = std::move(name);
+  s.flags = std::move(flags);
+  s.setup = std::move(setup);
+  s.settleSeconds = settleSeconds;
+  return s;
+}
+
+Screen animated(std::string name, std::vector<std::string> flags, std::string setup, std::string roundStart,
+                int roundFrames, std::string roundEnd) {
+  Screen s = still(std::move(name), std::move(flags), std::move(setup));
+  s.roundStart = std::move(roundStart);
+  s.roundFrames = roundFrames;
+  s.roundEnd = std::move(roundEnd);
+  return s;
+}
 }  // namespace
 
 const std::vector<Screen>& screens() {
   static const std::vector<Screen> all{
       // Settled over one whole loop of the mascot's pictures.
-      {"menu", kAccepted, "wait 1\nexpect /Canvas/Menu shown true\n", "", 0, "", 6},
+      still("menu", kAccepted, "wait 1\nexpect /Canvas/Menu shown true\n", 6),
       // The cross-fade from the menu to the choose panel; the tap itself is the first of its frames.
-      {"menu-fade", kAccepted, "wait 1\n", "tap /Canvas/Menu/Play\n", 15, "wait 0.5\ntap /Canvas/Choose/Back\nwait 0.6\n"},
-      {"choose", kAccepted, std::string(kToGame) + "wait 0.5\nexpect /Canvas/Choose shown true\n"},
-      {"scan-recording", accepted({"--permission", "granted", "--mic", "tone:0.3"}),
-       std::string(kToGame) + "tap /Canvas/Choose/Modes/Person\nwait 0.6\ndown @GameMode.recordBtnImage\nwait 0.6\n"
-                          "expect @GameMode.microphone MicrophoneInput.isRecord true\n"},
-      {"board", kAccepted,
-       std::string(kToGame) + "tap /Canvas/Choose/Modes/Board\nwait 1\nexpect @GameMode.soundModeObj visible true\n"},
-      {"squeak", kAccepted,
-       std::string(kToGame) + "tap /Canvas/Choose/Modes/Squeak\nwait 0.6\ntap @GameMode.squeakBtn\nwait 0.5\n"
-                          "expect-playing squeak_loop yes\n"},
+      animated("menu-fade", kAccepted, "wait 1\n", "tap /Canvas/Menu/Play\n", 15,
+               "wait 0.5\ntap /Canvas/Choose/Back\nwait 0.6\n"),
+      still("choose", kAccepted, kToGame + "wait 0.5\nexpect /Canvas/Choose shown true\n"),
+      still("scan-recording", accepted({"--permission", "granted", "--mic", "tone:0.3"}),
+            kToGame + "tap /Canvas/Choose/Modes/Person\nwait 0.6\ndown @GameMode.recordBtnImage\nwait 0.6\n"
+                      "expect @GameMode.microphone MicrophoneInput.isRecord true\n"),
+      still("board", kAccepted, kToGame + "tap /Canvas/Choose/Modes/Board\nwait 1\nexpect @GameMode.soundModeObj visible true\n"),
+      still("squeak", kAccepted,
+            kToGame + "tap /Canvas/Choose/Modes/Squeak\nwait 0.6\ntap @GameMode.squeakBtn\nwait 0.5\n"
+                      "expect-playing squeak_loop yes\n"),
       // A first start: the policy popup over the menu, time standing still until it is accepted.
-      {"popup", {"--ads", "nofill"}, "wait 1\nexpect /Canvas/PolicyPrompt/Policy/Window/Agree visible true\n"},
+      still("popup", {"--ads", "nofill"}, "wait 1\nexpect /Canvas/PolicyPrompt/Policy/Window/Agree visible true\n"),
   };
   return all;
 }
