@@ -127,6 +127,23 @@ TEST(BadInputTest, BrokenPictureOfTheSceneStopsIt) {
   }
 }
 
+// The sound switch's "off" picture is loaded only when the switch is pressed: broken, it is
+// logged there, and the switch still switches.
+TEST(BadInputTest, BrokenPictureLoadedLaterIsLogged) {
+  ScratchFolder s;
+  fs::path data = copyOfData(s);
+  writeAll(data / "pictures/sound_off.png", "junk");
+  fs::path file = s.write("switch.gbs",
+                          "wait 0.3\ntap /Canvas/Menu/Sound\nexpect-store SoundEnabled 0\n"
+                          "expect-log the picture \"pictures/sound_off\" cannot be decoded\n"
+                          "wait 0.3\ntap /Canvas/Menu/Sound\nexpect-store SoundEnabled 1\n");
+  ChildResult r = runChild({lonelyProgram(s), "--headless", "--data-dir", (s / "d").string(), "--assets", data.string(),
+                            "--store", "policy_accept=1", "--ads", "nofill", "--script", file.string()},
+                           headlessEnv(s.path()));
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.all();
+}
+
 // The tap sound is played first by every button; broken, it is logged and nothing plays.
 TEST(BadInputTest, BrokenTapSoundIsLoggedAndStaysSilent) {
   struct Case {
