@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/device/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -28,7 +29,14 @@ const bool registered = (Scene::addStaticReset([] { registry() = Registry{}; }),
 const std::map<const AudioClip*, Ref<VSound>>& VSound::clips() { return registry().clips; }
 const std::map<std::string, Ref<VSound>, std::less<>>& VSound::clipsName() { return registry().clipsName; }
 
-void VSound::Tap() { Play(TAP_CLIP_NAME); }
+void VSound::Tap() {
+  // The tap sound adorns a press; a broken one is logged and the press goes on without it.
+  try {
+    Play(TAP_CLIP_NAME);
+  } catch (const std::exception& e) {
+    Log::error(std::string("tap sound: ") + e.what());
+  }
+}
 
 void VSound::Play(std::string_view clipName) {
   auto& byName = registry().clipsName;

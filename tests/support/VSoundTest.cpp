@@ -159,6 +159,13 @@ TEST_F(VSoundTest, AMissingClipIsAnErrorAndMakesNoNode) {
   EXPECT_TRUE(VSound::clips().empty());
 }
 
+TEST_F(VSoundTest, TapWithABrokenClipIsLoggedAndTheCallerGoesOn) {
+  folder.write("sound/click.wav", "RIFF-not-a-wave");
+  EXPECT_NO_THROW(VSound::Tap());
+  EXPECT_TRUE(Log::contains("tap sound: "));
+  EXPECT_TRUE(VSound::clips().empty());
+}
+
 TEST_F(VSoundTest, ASecondSoundForARegisteredClipCannotRegister) {
   VSound::Play("bell");
   VSound* first = VSound::clipsName().at("bell").get();
