@@ -71,14 +71,13 @@ class Monkey {
   MonkeyOutcome run() {
     std::fprintf(out_, "monkey: seed %llu, %ld events\n", (unsigned long long)o_.seed, o_.events);
     MonkeyOutcome result;
-    std::string event;  // empty: the start
+    std::string where = "at the start";  // for the report: the start, an event or the end
     try {
       for (auto& sel : o_.screens) {
         Node* n = resolveSelector(host_.scene(), sel);
         Panel* p = n->getComponent<Panel>();
         if (!p) throw Error("the screen " + sel + " (" + n->path() + ") has no Panel");
-        bool listed = std::any_of(screens_.begin(), screens_.end(), [p](const Screen& s) { return s.panel == p; });
-        if (!listed) screens_.push_back({sel, p});
+        if (std::find(screens_.begin(), screens_.end(), p) == screens_.end()) screens_.push_back(p);
       }
       startScale_ = Time::timeScale();
       host_.runFrames(1);
@@ -88,33 +87,31 @@ class Monkey {
       for (long i = 1; i <= o_.events; ++i) {
         result.eventsRun = i;
         char number[24];
-        std::snprintf(number, sizeof number, "#%ld ", i);
-        event = number;
-        event += send(draw());
+        std::snprintf(number, sizeof number, "#%ld", i);
+        std::string event = number;
+        where = std::string("event ").append(event);  // until the event has described itself
+        event.append(" ").append(send(draw()));
+        where = std::string("event ").append(event);
         if (o_.trace) std::fprintf(out_, "monkey: %s\n", event.c_str());
         check();
         remember(event);
       }
+      where = "at the end";
       if (!KeyValueStore::current().integrityCheck()) throw Broken{"the key-value store fails its integrity check"};
     } catch (const Broken& b) {
-      return fail(result, event, b.what);
+      return fail(result, where, b.what);
     } catch (const std::exception& e) {
-      return fail(result, event, std::string("it threw: ") + e.what());
+      return fail(result, where, std::string("it threw: ") + e.what());
     }
     std::fprintf(out_,
-                 "monkey: %ld events, seed %llu: every invariant held (%llu frames, %s s of app time, %zu to %zu "
-                 "nodes, %zu distinct nodes pressed)\n",
-                 o_.events, (unsigned long long)o_.seed, (unsigned long long)Time::frameCount(), fmt(Time::realTime()).c_str(),
+                 "monkey: %ld events, seed %llu: every invariant held (%llu frames, %.0f s of app time, %zu to %zu "
+                 "nodes, %zu distinct node paths pressed)\n",
+                 o_.events, (unsigned long long)o_.seed, (unsigned long long)Time::frameCount(), Time::realTime(),
                  startNodes_, peakNodes_, pressed_.size());
     return result;
   }
 
  private:
-  struct Screen {
-    std::string selector;
-    Panel* panel;  // screens live as long as the scene
-  };
-
   // Draws in [0, 1) from the monkey's own generator, so the app's draws stay its own.
   double u01() { return double(rng_() >> 11) * 0x1.0p-53; }
   double uniform(double a, double b) { return a + (b - a) * u01(); }
@@ -138,7 +135,7 @@ class Monkey {
 
   bool applies(Kind k) {
     switch (k) {
-      case Kind::Back: return !screens_[0].panel->node().activeSelf();  // home: it would end the app
+      case Kind::Back: return !screens_[0]->node().activeSelf();  // home: it would end the app
       case Kind::Hold: return holdTarget() != nullptr;
       case Kind::DragControl: return !activeNodes([](const PointerHandler& h) { return h.takesDrag(); }).empty();
       default: return true;
@@ -311,16 +308,16 @@ class Monkey {
   }
 
   bool screensSettled() const {
-    for (auto& s : screens_)
-      if (s.panel->node().activeInHierarchy() && s.panel->alpha != 1) return false;
+    for (Panel* s : screens_)
+      if (s->node().activeInHierarchy() && s->alpha != 1) return false;
     return true;
   }
 
   std::string screensText() const {
     std::string out;
-    for (auto& s : screens_) {
+    for (Panel* s : screens_) {
       if (!out.empty()) out += ", ";
-      out += s.panel->node().path() + (s.panel->node().activeInHierarchy() ? " alpha " + fmt(s.panel->alpha) : " hidden");
+      out += s->node().path() + (s->node().activeInHierarchy() ? " alpha " + fmt(s->alpha) : " hidden");
     }
     return out;
   }
@@ -347,7 +344,7 @@ class Monkey {
       throw Broken{"the screens did not settle within " + fmt(o_.settleSeconds) + " s: " + screensText()};
     if (screensSettled()) {
       int shown = 0;
-      for (auto& s : screens_) shown += s.panel->shown() ? 1 : 0;
+      for (Panel* s : screens_) shown += s->shown() ? 1 : 0;
       if (shown != 1) throw Broken{std::to_string(shown) + " screens shown at rest: " + screensText()};
     }
     if (Time::timeScale() != startScale_ && !modalOpen() && !adOnScreen())
@@ -365,10 +362,9 @@ class Monkey {
     if (recent_.size() > kRecent) recent_.pop_front();
   }
 
-  MonkeyOutcome fail(MonkeyOutcome r, const std::string& event, const std::string& what) {
+  MonkeyOutcome fail(MonkeyOutcome r, const std::string& where, const std::string& what) {
     r.exitCode = 1;
-    r.message = "monkey: seed " + std::to_string(o_.seed) + (event.empty() ? ", at the start" : ", event " + event) +
-                " broke an invariant: " + what;
+    r.message = "monkey: seed " + std::to_string(o_.seed) + ", " + where + " broke an invariant: " + what;
     std::fprintf(out_, "%s\n", r.message.c_str());
     for (auto& e : recent_) std::fprintf(out_, "monkey:   before it: %s\n", e.c_str());
     auto log = Log::lines();
@@ -386,7 +382,7 @@ class Monkey {
   std::FILE* out_;
   std::mt19937_64 rng_;
   std::vector<const TypeInfo*> modal_;
-  std::vector<Screen> screens_;
+  std::vector<Panel*> screens_;  // they live as long as the scene
   float startScale_ = 1;
   size_t startNodes_ = 0, peakNodes_ = 0;
   std::set<std::string> pressed_;
