@@ -70,6 +70,7 @@ class Monkey {
 
   MonkeyOutcome run() {
     std::fprintf(out_, "monkey: seed %llu, %ld events\n", (unsigned long long)o_.seed, o_.events);
+    std::fflush(out_);  // a crash must not take the seed with it
     MonkeyOutcome result;
     std::string where = "at the start";  // for the report: the start, an event or the end
     try {
@@ -92,7 +93,10 @@ class Monkey {
         where = std::string("event ").append(event);  // until the event has described itself
         event.append(" ").append(send(draw()));
         where = std::string("event ").append(event);
-        if (o_.trace) std::fprintf(out_, "monkey: %s\n", event.c_str());
+        if (o_.trace) {
+          std::fprintf(out_, "monkey: %s\n", event.c_str());
+          std::fflush(out_);
+        }
         check();
         remember(event);
       }

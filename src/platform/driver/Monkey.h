@@ -20,7 +20,7 @@ struct MonkeyOptions {
   std::vector<std::string> modalTypes{"PolicyAccept", "VAdsPopup"};
   size_t nodeSlack = 200;     // scene nodes allowed above the count at the start
   double settleSeconds = 3;   // the longest a screen change may take to settle, scaled time
-  bool trace = false;         // report every event, not only the one that broke an invariant
+  bool trace = false;  // report every event as it is sent (after a crash, the last one shows where)
 };
 
 struct MonkeyOutcome {
