@@ -13,6 +13,10 @@ std::vector<std::string> accepted(std::vector<std::string> more) {
 }
 
 const std::string kToGame = "wait 1\ntap /Canvas/Menu/Play\nwait 0.6\n";
+// From the choose panel to the board's phrases, where a locked item waits at the end of the list.
+const std::string kToLockedItem =
+    "tap /Canvas/Choose/Modes/Board\nwait 0.5\ntap @GameMode.groupBtnL[3]\nwait 0.2\n"
+    "drag @GameMode.groupTransL[3] 0.5 0.2 0.5 0.9 0.5\nexpect @Rubbish visible true\n";
 
 Screen still(std::string name, std::vector<std::string> flags, std::string setup, double settleSeconds = 2) {
   Screen s;
@@ -48,6 +52,15 @@ const std::vector<Screen>& screens() {
       still("squeak", kAccepted,
             kToGame + "tap /Canvas/Choose/Modes/Squeak\nwait 0.6\ntap @GameMode.squeakBtn\nwait 0.5\n"
                       "expect-playing squeak_loop yes\n"),
+      // The reward offer of a locked board item, time standing still while it asks.
+      still("offer-popup", kAccepted,
+            kToGame + kToLockedItem + "tap @Rubbish\nwait 0.5\nexpect /Canvas/AdsPopup active true\n"),
+      // The rewarded test video the offer leads to, its countdown running (five seconds in all).
+      still("rewarded-video", {"--store", "policy_accept=1", "--ads", "fill"},
+            "wait 1.2\ntap /Canvas/Menu/Play\nexpect-dump ads.overlay interstitial\nad-close\nwait 0.5\n" +
+                kToLockedItem + "tap @Rubbish\nwait 0.3\ntap /Canvas/AdsPopup/Window/Yes\nwait 0.2\n"
+                                "expect-dump ads.overlay rewarded\n",
+            1),
       // A first start: the policy popup over the menu, time standing still until it is accepted.
       still("popup", {"--ads", "nofill"}, "wait 1\nexpect /Canvas/PolicyPrompt/Policy/Window/Agree visible true\n"),
   };

@@ -37,6 +37,9 @@ void SdkWorker::advanceTo(double t) {
   std::unique_lock lock(mutex_);
   if (stopping_) return;
   target_ = std::max(target_, t);
+  // An idle worker with nothing due by then would only hand the round back: skip the two
+  // thread switches, which every headless frame pays otherwise.
+  if (completed_ == requested_ && (tasks_.empty() || tasks_.front().due > target_)) return;
   uint64_t round = ++requested_;
   wake_.notify_all();
   wake_.wait(lock, [&] { return completed_ >= round || stopping_; });
