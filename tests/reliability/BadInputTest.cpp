@@ -144,8 +144,9 @@ TEST(BadInputTest, BrokenPictureLoadedLaterIsLogged) {
   EXPECT_EQ(r.exitCode, 0) << r.all();
 }
 
-// The tap sound is played first by every button; broken, it is logged and nothing plays.
-TEST(BadInputTest, BrokenTapSoundIsLoggedAndStaysSilent) {
+// The tap sound is played first by every button; broken, it is logged, nothing plays, and the
+// press does what it is for.
+TEST(BadInputTest, BrokenTapSoundIsLoggedAndThePressGoesOn) {
   struct Case {
     const char* name;
     std::function<void(const fs::path& clip)> damage;
@@ -161,8 +162,9 @@ TEST(BadInputTest, BrokenTapSoundIsLoggedAndStaysSilent) {
     ScratchFolder s;
     fs::path data = copyOfData(s);
     c.damage(data / "sound/click.wav");
-    std::string script = "wait 0.2\ntap /Canvas/Menu/Play\nexpect-log " + std::string(c.log) +
-                         "\nexpect-playing click no\nwait 0.5\ntap /Canvas/Menu/Sound\nexpect-playing click no\n";
+    std::string script = "wait 0.2\ntap /Canvas/Menu/Sound\nexpect-log " + std::string(c.log) +
+                         "\nexpect-playing click no\nexpect-store SoundEnabled 0\ntap /Canvas/Menu/Sound\n"
+                         "tap /Canvas/Menu/Play\nwait 0.5\nexpect /Canvas/Choose shown true\nexpect-playing click no\n";
     fs::path file = s.write("tap.gbs", script);
     ChildResult r = runChild({lonelyProgram(s), "--headless", "--data-dir", (s / "d").string(), "--assets", data.string(),
                               "--store", "policy_accept=1", "--ads", "nofill", "--script", file.string()},
