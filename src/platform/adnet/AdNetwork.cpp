@@ -66,22 +66,35 @@ void AdNetwork::advanceTo(double t) { core_->worker.advanceTo(t); }
 
 std::vector<AdOverlay> AdNetwork::overlays() const {
   std::vector<AdOverlay> out;
+  overlays(out);
+  return out;
+}
+
+void AdNetwork::overlays(std::vector<AdOverlay>& out) const {
+  size_t n = 0;
+  auto next = [&]() -> AdOverlay& {
+    if (out.size() == n) out.emplace_back();
+    return out[n];
+  };
   {
     std::lock_guard lock(core_->mutex);
     std::erase_if(core_->banners, [](auto& b) { return b.expired(); });
     for (auto& weak : core_->banners) {
       auto banner = weak.lock();
       if (!banner || !banner->loaded || banner->destroyed) continue;
-      AdOverlay strip;
+      AdOverlay& strip = next();
       strip.kind = AdOverlayKind::Banner;
-      strip.title = "Test ad";
+      strip.title.assign("Test ad");
+      strip.secondsLeft = 0;
+      strip.closeButton = false;
       float y = banner->position == AdPosition::Bottom ? 0.f : 1.f - kBannerHeight;
       strip.area = {0, y, 1, kBannerHeight};
-      out.push_back(strip);
+      strip.closeRect = {};
+      ++n;
     }
   }
-  if (auto full = core_->screen.overlay()) out.push_back(*full);
-  return out;
+  if (core_->screen.overlay(next())) ++n;
+  out.resize(n);
 }
 
 bool AdNetwork::takesPointer() const { return core_->screen.showing(); }

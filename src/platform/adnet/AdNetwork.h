@@ -43,6 +43,8 @@ class AdNetwork {
 
   // Loaded banners, then the full-screen ad if one shows: in drawing order.
   std::vector<AdOverlay> overlays() const;
+  // The same into `out`, reusing its elements: redrawn every frame, it allocates nothing.
+  void overlays(std::vector<AdOverlay>& out) const;
   bool takesPointer() const;  // a full-screen ad shows and owns every press
   // Fractions of the screen, origin bottom left; true when the press was the ad's.
   bool pointerDown(float x, float y);

@@ -22,17 +22,23 @@ bool FullScreenAd::showing() const {
 }
 
 std::optional<AdOverlay> FullScreenAd::overlay() const {
-  std::lock_guard lock(mutex_);
-  if (!current_) return std::nullopt;
   AdOverlay o;
+  if (!overlay(o)) return std::nullopt;
+  return o;
+}
+
+bool FullScreenAd::overlay(AdOverlay& o) const {
+  std::lock_guard lock(mutex_);
+  if (!current_) return false;
   o.kind = current_->show.kind;
-  o.title = current_->show.title;
+  o.title.assign(current_->show.title);
+  o.secondsLeft = 0;
   if (!current_->rewarded && current_->show.length > 0)
     o.secondsLeft = std::max(0.0, current_->startedAt + current_->show.length - worker_.clock().now());
   o.closeButton = true;
   o.area = kFullScreen;
   o.closeRect = kCloseButton;
-  return o;
+  return true;
 }
 
 bool FullScreenAd::pointerDown(float x, float y) {

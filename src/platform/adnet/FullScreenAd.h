@@ -28,6 +28,7 @@ class FullScreenAd {
   bool present(Show show);  // false, and nothing changes, while another ad is showing
   bool showing() const;
   std::optional<AdOverlay> overlay() const;
+  bool overlay(AdOverlay& out) const;  // the same into `out`, reusing its storage; false: none
 
   // Fractions of the screen, origin bottom left. True when an ad is showing: the press is its,
   // and one on the close button closes it.

@@ -103,6 +103,7 @@ void VideoAdNetwork::setFill(AdFill fill) {
 void VideoAdNetwork::advanceTo(double t) { worker_.advanceTo(t); }
 
 std::optional<AdOverlay> VideoAdNetwork::overlay() const { return screen_.overlay(); }
+bool VideoAdNetwork::overlay(AdOverlay& out) const { return screen_.overlay(out); }
 bool VideoAdNetwork::takesPointer() const { return screen_.showing(); }
 bool VideoAdNetwork::pointerDown(float x, float y) { return screen_.pointerDown(x, y); }
 bool VideoAdNetwork::closeNow() { return screen_.closeNow(); }

@@ -41,6 +41,7 @@ class VideoAdNetwork {
   void advanceTo(double t);   // Virtual timing: once a frame, see SdkWorker
 
   std::optional<AdOverlay> overlay() const;
+  bool overlay(AdOverlay& out) const;  // the same into `out`, reusing its storage; false: none
   bool takesPointer() const;
   bool pointerDown(float x, float y);  // fractions of the screen, origin bottom left
   bool closeNow();

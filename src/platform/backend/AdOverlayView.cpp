@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/adnet/AdNetwork.h"
 #include "platform/adnet/VideoAdNetwork.h"
@@ -10,14 +11,6 @@
 
 namespace gb {
 namespace {
-
-std::vector<AdOverlay> currentOverlays() {
-  std::vector<AdOverlay> out;
-  if (AdNetwork* n = AdNetwork::current()) out = n->overlays();
-  if (VideoAdNetwork* v = VideoAdNetwork::current())
-    if (auto o = v->overlay()) out.push_back(*o);
-  return out;
-}
 
 RectF toPixels(const ScreenRect& r, Vec2 s) { return {r.x * s.x, r.y * s.y, r.width * s.x, r.height * s.y}; }
 
@@ -29,39 +22,48 @@ bool AdOverlayView::overlayVisible() const {
 
 void AdOverlayView::drawOverlay(DrawList& list, Vec2 s) {
   screen_ = s;
+  // Filled in place, as are the texts: drawn every frame, the overlays allocate nothing.
+  if (AdNetwork* n = AdNetwork::current()) n->overlays(primary_);
+  else primary_.clear();
+  VideoAdNetwork* v = VideoAdNetwork::current();
+  bool video = v && v->overlay(video_);
+  for (const AdOverlay& o : primary_) drawOne(list, o, s);
+  if (video) drawOne(list, video_, s);
+}
+
+void AdOverlayView::drawOne(DrawList& list, const AdOverlay& o, Vec2 s) {
   // The app's palette: deep violet, a warm orange line, warm yellow text.
   const Rgba8 violet{43, 15, 84, 255}, night{27, 10, 51, 255}, orange{255, 159, 28, 255};
   const Rgba8 yellow{255, 209, 102, 255}, white{255, 255, 255, 255};
   const bool ru = Language::isRussian();
-  for (const AdOverlay& o : currentOverlays()) {
-    RectF area = toPixels(o.area, s);
-    if (o.kind == AdOverlayKind::Banner) {
-      list.addRect(area, violet);
-      list.addRect({area.x, area.top() - 4, area.width, 4}, orange);
-      drawCenteredText(list, ru ? "Тестовая реклама" : "Test ad", area, std::max(10, int(area.height * 0.35f)), true,
-                       yellow);
-      continue;
-    }
-    list.addRect(area, night);
-    float unit = std::min(s.x, s.y);
-    std::string title = o.kind == AdOverlayKind::Interstitial ? (ru ? "Тестовая реклама" : "Test ad")
-                                                              : (ru ? "Тестовое видео" : "Test video");
-    RectF titleBox{area.x, area.y + area.height * 0.55f, area.width, area.height * 0.1f};
-    drawCenteredText(list, title, titleBox, int(unit * 0.07f), true, yellow);
-    std::string line;
-    if (o.secondsLeft > 0) {
-      std::string n = std::to_string(int(std::ceil(o.secondsLeft)));
-      line = ru ? "Награда через " + n + " с" : "Reward in " + n + " s";
-    } else if (o.kind != AdOverlayKind::Interstitial) {
-      line = ru ? "Награда получена" : "Reward earned";
-    }
-    RectF lineBox{area.x, area.y + area.height * 0.42f, area.width, area.height * 0.08f};
-    drawCenteredText(list, line, lineBox, int(unit * 0.045f), false, white);
-    if (o.closeButton) {
-      RectF c = toPixels(o.closeRect, s);
-      list.addRect(c, orange);
-      drawCenteredText(list, "X", c, int(c.height * 0.6f), true, night);
-    }
+  RectF area = toPixels(o.area, s);
+  if (o.kind == AdOverlayKind::Banner) {
+    list.addRect(area, violet);
+    list.addRect({area.x, area.top() - 4, area.width, 4}, orange);
+    title_.assign(ru ? "Тестовая реклама" : "Test ad");
+    drawCenteredText(list, title_, area, std::max(10, int(area.height * 0.35f)), true, yellow);
+    return;
+  }
+  list.addRect(area, night);
+  float unit = std::min(s.x, s.y);
+  title_.assign(o.kind == AdOverlayKind::Interstitial ? (ru ? "Тестовая реклама" : "Test ad")
+                                                      : (ru ? "Тестовое видео" : "Test video"));
+  RectF titleBox{area.x, area.y + area.height * 0.55f, area.width, area.height * 0.1f};
+  drawCenteredText(list, title_, titleBox, int(unit * 0.07f), true, yellow);
+  line_.clear();
+  if (o.secondsLeft > 0) {
+    char n[16];
+    std::snprintf(n, sizeof n, "%d", int(std::ceil(o.secondsLeft)));
+    line_.append(ru ? "Награда через " : "Reward in ").append(n).append(ru ? " с" : " s");
+  } else if (o.kind != AdOverlayKind::Interstitial) {
+    line_.assign(ru ? "Награда получена" : "Reward earned");
+  }
+  RectF lineBox{area.x, area.y + area.height * 0.42f, area.width, area.height * 0.08f};
+  drawCenteredText(list, line_, lineBox, int(unit * 0.045f), false, white);
+  if (o.closeButton) {
+    RectF c = toPixels(o.closeRect, s);
+    list.addRect(c, orange);
+    drawCenteredText(list, "X", c, int(c.height * 0.6f), true, night);
   }
 }
 

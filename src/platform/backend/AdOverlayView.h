@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+#include <vector>
+
+#include "platform/adnet/AdOverlay.h"
 #include "platform/ui/ScreenOverlay.h"
 
 namespace gb {
@@ -14,8 +18,14 @@ class AdOverlayView : public ScreenOverlay {
   bool overlayWouldTake(Vec2 screenPoint) const override;
 
  private:
+  void drawOne(DrawList& list, const AdOverlay& o, Vec2 screenSize);
+
   Vec2 screen_{1080, 1920};
   bool pressTaken_ = false;
+  // This frame's overlays and texts, kept so that the next frame refills them in place.
+  std::vector<AdOverlay> primary_;
+  AdOverlay video_;
+  std::string title_, line_;
 };
 
 }  // namespace gb

@@ -25,6 +25,7 @@ struct Waiting {
 
 struct Scheduler {
   std::vector<Waiting> waiting;
+  std::vector<Waiting> due;  // a step's own list, kept so that a frame allocates nothing
   // The routine being resumed; its next wait is recorded into this slot.
   Waiting* current = nullptr;
 };
@@ -68,9 +69,11 @@ void record(WaitKind kind, double until) {
 
 void stepWhere(bool endOfFrame) {
   auto& s = sched();
-  std::vector<Waiting> due, keep;
   double now = Time::time(), real = Time::realTime(), frame = double(Time::frameCount());
-  for (auto& w : s.waiting) {
+  s.due.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < s.waiting.size(); ++i) {
+    const Waiting& w = s.waiting[i];
     bool ready = false;
     switch (w.kind) {
       case WaitKind::EndOfFrame: ready = endOfFrame; break;
@@ -78,10 +81,13 @@ void stepWhere(bool endOfFrame) {
       case WaitKind::Seconds: ready = !endOfFrame && now + 1e-9 >= w.until; break;
       case WaitKind::RealSeconds: ready = !endOfFrame && real + 1e-9 >= w.until; break;
     }
-    (ready ? due : keep).push_back(w);
+    if (ready) s.due.push_back(w);
+    else if (kept++ != i) s.waiting[kept - 1] = w;
   }
-  s.waiting.swap(keep);
-  for (auto& w : due) resume(w);
+  s.waiting.resize(kept);
+  // Resuming adds to `waiting` (a routine that waits again, one it starts), never to `due`.
+  for (size_t i = 0; i < s.due.size(); ++i) resume(s.due[i]);
+  s.due.clear();
 }
 
 }  // namespace

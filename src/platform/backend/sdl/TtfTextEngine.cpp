@@ -117,8 +117,12 @@ InkBounds TtfTextEngine::ink(const std::string& font, int size, bool bold, std::
 
 TexturePtr TtfTextEngine::render(const std::string& font, int size, bool bold, std::string_view text) {
   if (text.empty()) return nullptr;
-  RunKey key{font, std::string(text), std::clamp(size, 1, kMaxSize), bold};
-  if (auto it = runs_.find(key); it != runs_.end()) return it->second;
+  probe_.font.assign(font);
+  probe_.text.assign(text);
+  probe_.size = std::clamp(size, 1, kMaxSize);
+  probe_.bold = bold;
+  if (auto it = runs_.find(probe_); it != runs_.end()) return it->second;
+  RunKey key = probe_;
   TTF_Font* f = open(font, size, bold);
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, key.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) throw Error("the text cannot be rendered in \"" + font + "\": " + TTF_GetError());

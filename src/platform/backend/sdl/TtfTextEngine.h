@@ -43,6 +43,7 @@ class TtfTextEngine : public TextEngine {
     size_t operator()(const RunKey& k) const;
   };
   std::unordered_map<RunKey, TexturePtr, RunHash> runs_;
+  RunKey probe_{{}, {}, 0, false};  // the key looked up, refilled in place: a cached run costs no allocation
   std::string scratch_;  // the run's text with a terminating zero, for SDL_ttf
 };
 
