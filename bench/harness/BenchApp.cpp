@@ -1,6 +1,7 @@
 #include "harness/BenchApp.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/Error.h"
 #include "platform/device/Log.h"
@@ -25,6 +26,11 @@ std::filesystem::path BenchApp::dataDir() {
 BenchApp::BenchApp(const std::vector<std::string>& flags) : folder_(scratchFolder()) {
   std::vector<std::string> args{"--headless", "--data-dir", folder_.string(), "--assets", dataDir().string()};
   args.insert(args.end(), flags.begin(), flags.end());
+  // GB_BENCH_FLAGS="--lang ru": the same screens in other conditions.
+  if (const char* more = std::getenv("GB_BENCH_FLAGS")) {
+    std::istringstream words(more);
+    for (std::string w; words >> w;) args.push_back(w);
+  }
   auto [options, bad] = Options::parse(args);
   if (bad) throw Error(*bad);
   Log::setEcho(false);

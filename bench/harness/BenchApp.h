@@ -9,7 +9,8 @@
 namespace gb::bench {
 
 // The real program, headless at 1080 × 1920 on the virtual clock, on a data folder of its own
-// (removed afterwards) and the build's resource store. Scripts drive it as the end-to-end runs do.
+// (removed afterwards) and the build's resource store, with the flags given and those of
+// $GB_BENCH_FLAGS. Scripts drive it as the end-to-end runs do.
 class BenchApp {
  public:
   explicit BenchApp(const std::vector<std::string>& flags);  // extra command-line flags
