@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Error.h"
+#include "platform/backend/sdl/SurfacePixels.h"
 
 namespace gb {
 namespace {
@@ -69,21 +70,7 @@ RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what) {
   if (!rw) throw Error("the picture \"" + what + "\" cannot be read: " + SDL_GetError());
   SDL_Surface* loaded = IMG_Load_RW(rw, 1);
   if (!loaded) throw Error("the picture \"" + what + "\" cannot be decoded: " + IMG_GetError());
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) throw Error("the picture \"" + what + "\" cannot be converted: " + SDL_GetError());
-  RgbaImage img;
-  try {
-    img = RgbaImage(rgba->w, rgba->h);
-  } catch (...) {
-    SDL_FreeSurface(rgba);
-    throw;
-  }
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.data() + size_t(y) * size_t(img.stride()), static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                size_t(img.stride()));
-  SDL_FreeSurface(rgba);
-  return img;
+  return takeSurfacePixels(loaded, "the picture \"" + what + "\"");
 }
 
 }  // namespace gb

@@ -1,10 +1,11 @@
 #include "platform/backend/sdl/TtfTextEngine.h"
 
+#include "platform/backend/sdl/SurfacePixels.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Error.h"
 #include "platform/store/ResourceStore.h"
@@ -126,20 +127,7 @@ TexturePtr TtfTextEngine::render(const std::string& font, int size, bool bold, s
   TTF_Font* f = open(font, size, bold);
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, key.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) throw Error("the text cannot be rendered in \"" + font + "\": " + TTF_GetError());
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
-  if (!rgba) throw Error(std::string("the rendered text cannot be converted: ") + SDL_GetError());
-  RgbaImage img;
-  try {
-    img = RgbaImage(rgba->w, rgba->h);
-  } catch (...) {
-    SDL_FreeSurface(rgba);
-    throw;
-  }
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.data() + size_t(y) * size_t(img.stride()), static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                size_t(img.stride()));
-  SDL_FreeSurface(rgba);
+  RgbaImage img = takeSurfacePixels(s, "the rendered text");
   if (runs_.size() >= kSweepAt) sweepRuns();
   auto tex = std::make_shared<const Texture>(std::move(img));
   runs_.emplace(std::move(key), tex);
