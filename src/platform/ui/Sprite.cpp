@@ -135,11 +135,18 @@ void Sprite::preload(const std::vector<std::string>& paths) {
       // load() says what is wrong when the picture is asked for.
     }
   };
-  loadOne(0);  // the first decode sets up the PNG loader, which must not be raced
-  std::atomic<size_t> next{1};
-  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // The first picture that decodes sets up the PNG loader, which must not be raced: one by one
+  // until then.
+  size_t first = 0;
+  for (; first < todo.size(); ++first) {
+    loadOne(first);
+    if (loaded[first]) break;
+  }
+  std::atomic<size_t> next{first + 1};
+  size_t left = todo.size() > first + 1 ? todo.size() - first - 1 : 0;
+  size_t threads = std::min(left, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
   std::vector<std::thread> pool;
-  for (size_t t = 0; t < std::min(threads, todo.size() - 1); ++t)
+  for (size_t t = 0; t < threads; ++t)
     pool.emplace_back([&] {
       for (size_t i; (i = next.fetch_add(1)) < todo.size();) loadOne(i);
     });

@@ -45,7 +45,7 @@ TEST_F(SpriteTest, LoadsOnceByPathWithItsStoredBorder) {
 }
 
 TEST_F(SpriteTest, PreloadedPicturesAreWhatLoadGivesAndBrokenOnesFailThere) {
-  std::vector<std::string> paths{"pictures/tile", "pictures/broken", "pictures/missing"};
+  std::vector<std::string> paths{"pictures/missing", "pictures/broken", "pictures/tile"};  // failures first
   auto tile = *ResourceStore::readBytes("pictures/tile");
   for (int i = 0; i < 12; ++i) {  // enough to be shared among threads
     folder.write("pictures/t" + std::to_string(i) + ".png", std::string(tile.begin(), tile.end()));
