@@ -73,4 +73,6 @@ RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what) {
   return takeSurfacePixels(loaded, "the picture \"" + what + "\"");
 }
 
+void endDecoderThread() { SDL_TLSCleanup(); }
+
 }  // namespace gb

@@ -12,5 +12,8 @@ namespace gb {
 // SDL_image knows. Both throw gb::Error; `what` names the source in the message.
 std::vector<uint8_t> encodePng(const RgbaImage& image);
 RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what);
+// A thread of our own that decoded pictures calls this before it ends: the decoder keeps
+// per-thread state (its last error text) that only it can free.
+void endDecoderThread();
 
 }  // namespace gb

@@ -149,6 +149,7 @@ void Sprite::preload(const std::vector<std::string>& paths) {
   for (size_t t = 0; t < threads; ++t)
     pool.emplace_back([&] {
       for (size_t i; (i = next.fetch_add(1)) < todo.size();) loadOne(i);
+      endDecoderThread();
     });
   for (auto& t : pool) t.join();
   // Sprites and the cache belong to the main loop: made here, after the decoding.
