@@ -9,18 +9,18 @@
 
 namespace {
 
-// Every number a run turns into frames or a point must be finite and of a size it can count.
+// Every number a run turns into frames or a point must be finite and of a size it can count:
+// seconds up to a million (a billion frames at the fastest virtual rate), frames up to a billion.
 void checkNumbers(const gb::ScriptCommand& c) {
-  auto finite = [&](size_t i) {
+  auto within = [&](size_t i, double bound) {
     if (i >= c.args.size()) std::abort();
     double v = std::stod(c.args[i]);
-    if (!std::isfinite(v) || std::fabs(v) > 1e9) std::abort();
+    if (!std::isfinite(v) || std::fabs(v) > bound) std::abort();
   };
-  if (c.name == "wait" || c.name == "frames") finite(0);
-  if (c.name == "hold") finite(1);
+  if (c.name == "wait" || c.name == "hold") within(c.name == "wait" ? 0 : 1, 1e6);
+  if (c.name == "frames") within(0, 1e9);
   if (c.name == "drag")
-    for (size_t i = 1; i <= 5; ++i) finite(i);
-  if (c.name == "mic" && c.args[0] == "tone") finite(1);
+    for (size_t i = 1; i <= 5; ++i) within(i, 1e6);  // four fractions of the element, then seconds
 }
 
 }  // namespace
