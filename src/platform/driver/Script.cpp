@@ -1,6 +1,7 @@
 #include "platform/driver/Script.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "platform/Error.h"
@@ -41,11 +42,16 @@ constexpr Shape kShapes[] = {
     {"quit", 0, 0, "", "quit"},
 };
 
+// A finite number; scripts never need infinities or NaN, and a run could not count them.
 bool isNumber(const std::string& s) {
   double d;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  return ec == std::errc() && p == s.data() + s.size();
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(d);
 }
+
+constexpr double kMaxSeconds = 1e6;  // longer than any run; keeps frame counts within an int
+constexpr double kMaxFrames = 1e9;
+constexpr double kMaxFraction = 100;  // drag points may lie outside the element, not far off
 
 // The text after the first `skip` words of `line`, with its leading blanks removed.
 std::string after(const std::string& line, int skip) {
@@ -110,8 +116,22 @@ std::vector<ScriptCommand> parseScript(const std::string& text, const std::strin
     } else if (c.name == "expect-playing" && c.args[1] != "yes" && c.args[1] != "no") {
       throw Error(where() + "usage: " + shape->usage);
     }
-    if ((c.name == "wait" && std::stod(c.args[0]) < 0) || (c.name == "frames" && std::stod(c.args[0]) < 0))
-      throw Error(where() + "a negative time");
+    auto outside = [&](size_t i, double lo, double hi) {
+      double v = std::stod(c.args[i]);
+      return v < lo || v > hi;
+    };
+    if ((c.name == "wait" && outside(0, 0, kMaxSeconds)) || (c.name == "hold" && outside(1, 0, kMaxSeconds)) ||
+        (c.name == "drag" && outside(5, 0, kMaxSeconds)))
+      throw Error(where() + "a time from 0 to " + std::to_string(int(kMaxSeconds)) + " seconds; usage: " + shape->usage);
+    if (c.name == "frames" && outside(0, 0, kMaxFrames))
+      throw Error(where() + "a frame count from 0 to " + std::to_string(int(kMaxFrames)) + "; usage: " + shape->usage);
+    if (c.name == "frames" && std::stod(c.args[0]) != std::floor(std::stod(c.args[0])))
+      throw Error(where() + "a whole number of frames; usage: " + shape->usage);
+    if (c.name == "drag")
+      for (size_t i = 1; i <= 4; ++i)
+        if (outside(i, -kMaxFraction, kMaxFraction)) throw Error(where() + "a drag point too far off; usage: " + shape->usage);
+    if (c.name == "mic" && c.args[0] == "tone" && outside(1, 0, 1))
+      throw Error(where() + "a tone's amplitude is from 0 to 1; usage: " + shape->usage);
     out.push_back(std::move(c));
   }
   return out;

@@ -109,6 +109,13 @@ TEST_F(ScriptTest, ParserRejectsBadLinesNamingFileAndLine) {
       {"ads sometimes", "usage: ads"},
       {"expect /A", "usage: expect"},
       {"expect-playing click maybe", "usage: expect-playing"},
+      {"wait inf", "\"inf\" is not a number"},
+      {"wait nan", "\"nan\" is not a number"},
+      {"wait 1e300", "t.gbs:1: a time from 0 to"},
+      {"frames 4294967296", "t.gbs:1: a frame count from 0 to"},
+      {"frames 2.5", "a whole number of frames"},
+      {"hold /A inf", "is not a number"},
+      {"wait -1", "a time from 0 to"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
