@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "helpers/QuietDriverHost.h"
 #include "platform/device/Application.h"
 #include "platform/device/BackKey.h"
 #include "platform/device/Clock.h"
@@ -34,10 +35,9 @@ GB_REGISTER_COMPONENT(MonkeyModal, Component) {}
 namespace {
 
 // The driver host over the test's scene: pointer events go to the real event system.
-class UiHost : public DriverHost {
+class UiHost : public test::QuietDriverHost {
  public:
-  UiHost(Scene& scene, FrameLoop& loop) : scene_(scene), loop_(loop) {}
-  Scene& scene() override { return scene_; }
+  UiHost(Scene& scene, FrameLoop& loop) : QuietDriverHost(scene), loop_(loop) {}
   void runFrames(int n) override {
     for (int i = 0; i < n && !ended(); ++i) loop_.frame(1.0 / 60);
   }
@@ -59,22 +59,9 @@ class UiHost : public DriverHost {
     ++backs;
     BackKey::press();
   }
-  void setLanguage(const std::string&) override {}
-  void setMicrophone(const std::string&, const std::string&) override {}
-  void setPermission(bool) override {}
-  void setAds(const std::string&) override {}
-  void adClose() override { throw Error("no ad on screen"); }
-  void adFinish() override { throw Error("no ad on screen"); }
-  void screenshot(const std::string&) override {}
-  Value dump() override { return dumpNodes(scene_); }
-  std::optional<std::string> toastText() override { return std::nullopt; }
-  std::optional<std::string> property(Node& n, const std::string& p) override { return nodeProperty(n, p); }
-  bool isPlaying(const std::string&) override { return false; }
-
   int backs = 0;
 
  private:
-  Scene& scene_;
   FrameLoop& loop_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "helpers/QuietDriverHost.h"
 #include "helpers/SceneFixture.h"
 #include "platform/device/BackKey.h"
 #include "platform/driver/ScriptRunner.h"
@@ -41,10 +42,9 @@ const char* kScene = R"({"name": "t", "nodes": [
 ]})";
 
 // Drives a bare scene: frames on the virtual clock, properties from the state dump's reader.
-class BareHost : public DriverHost {
+class BareHost : public test::QuietDriverHost {
  public:
-  explicit BareHost(Scene& s) : scene_(s), loop_(s) {}
-  Scene& scene() override { return scene_; }
+  explicit BareHost(Scene& s) : QuietDriverHost(s), loop_(s) {}
   void runFrames(int n) override {
     for (int i = 0; i < n; ++i) loop_.frame(1.0 / 60);
     frames += n;
@@ -60,22 +60,9 @@ class BareHost : public DriverHost {
   void pointerMove(Vec2) override {}
   void pointerUp(Vec2) override { ++ups; }
   void pressBack() override { BackKey::press(); }
-  void setLanguage(const std::string&) override {}
-  void setMicrophone(const std::string&, const std::string&) override {}
-  void setPermission(bool) override {}
-  void setAds(const std::string&) override {}
-  void adClose() override { throw Error("no ad on screen"); }
-  void adFinish() override { throw Error("no ad on screen"); }
-  void screenshot(const std::string&) override {}
-  Value dump() override { return dumpNodes(scene_); }
-  std::optional<std::string> toastText() override { return std::nullopt; }
-  std::optional<std::string> property(Node& n, const std::string& p) override { return nodeProperty(n, p); }
-  bool isPlaying(const std::string&) override { return false; }
-
   int frames = 0, downs = 0, ups = 0;
 
  private:
-  Scene& scene_;
   FrameLoop loop_;
 };
 
