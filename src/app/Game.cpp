@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/LanguageController.h"
+#include "app/SaveWarning.h"
 #include "platform/device/Application.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Log.h"
@@ -36,6 +37,7 @@ void Game::onCreate() {
   instance.reset(this);
   wireModeButtons();
   Application::setScreenSleepNever(true);
+  bindToLifetime(SaveWarning::watch());
 }
 
 void Game::onDestroy() {

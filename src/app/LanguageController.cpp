@@ -16,6 +16,9 @@ const std::vector<Trans>& LanguageController::translations() {
       {"iplay", {"Я узнал свой психологический возраст!", "I found my psychological age!"}},
       {"inapp", {"в приложении", "in the app"}},
       {"app_name", {"Глиммербокс", "Glimmerbox"}},
+      {"settings_not_saved",
+       {"Не удаётся сохранить настройки: изменения действуют до выхода из приложения",
+        "Settings cannot be saved: changes last until the app is closed"}},
   };
   return table;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+
 #include "ads/AdsFixture.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -120,6 +124,32 @@ TEST_F(RubbishTest, ConfigurationErrorsEndTheEnableWithALogLine) {
   EXPECT_TRUE(Log::contains("Rubbish on /NoLock: no node named \"lock\""));
   EXPECT_FALSE(store().hasKey("a"));
   EXPECT_FALSE(store().hasKey("b"));
+}
+
+// Another copy of the app holds the store's write lock while the video is watched.
+TEST_F(RubbishTest, AnUnlockTheStoreRefusesStaysOpenForTheRunAndIsSavedByTheNextWrite) {
+  test::ScratchFolder dir;
+  const auto file = dir / "settings.db";
+  KeyValueStore::setCurrent(KeyValueStore::open(file, std::chrono::milliseconds(20)));
+  start();
+  seconds(kLoad + 0.1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  unlock("ItemA");
+  EXPECT_FALSE(lock("ItemA").activeSelf());
+  EXPECT_FALSE(store().saved());
+
+  restart();  // a scene reload within the same run
+  EXPECT_TRUE(item("ItemA").isOpen.value());
+  EXPECT_FALSE(lock("ItemA").activeSelf());
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store().setInt("soundvolume", 1);
+  EXPECT_TRUE(store().saved());
+  KeyValueStore::setCurrent(nullptr);
+  EXPECT_EQ(KeyValueStore::open(file)->getInt("item_a"), 1);
 }
 
 }  // namespace

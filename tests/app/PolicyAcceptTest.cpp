@@ -2,6 +2,7 @@
 
 #include "app/PolicyAccept.h"
 #include "helpers/SceneFixture.h"
+#include "helpers/ScratchFolder.h"
 #include "platform/device/Clock.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
@@ -71,6 +72,23 @@ TEST_F(PolicyAcceptTest, AcceptStoresTheFlagRestoresTheExactTimeScaleAndRemovesE
   EXPECT_EQ(popup(), nullptr);
   EXPECT_FALSE(policy);
   EXPECT_EQ(host->getComponent<PolicyAccept>(), nullptr);
+}
+
+// A store that refuses the flag must not keep the user behind a popup that freezes time.
+TEST_F(PolicyAcceptTest, AcceptClosesThePopupWhenTheFlagCannotBeStoredAndAsksAgainNextTime) {
+  test::ScratchFolder dir;
+  KeyValueStore::open(dir / "settings.db").reset();
+  KeyValueStore::setCurrent(KeyValueStore::openReadOnly(dir / "settings.db"));
+  frames(1);
+  toggle().setIsOn(true);
+  yesNode().getComponent<Button>()->click();
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  frames(1);
+  EXPECT_EQ(popup(), nullptr);
+  EXPECT_FALSE(policy);
+  EXPECT_TRUE(store().hasKey(PolicyAccept::POLICY_KEY)) << "accepted for the rest of the run";
+  KeyValueStore::setCurrent(nullptr);
+  EXPECT_FALSE(KeyValueStore::open(dir / "settings.db")->hasKey(PolicyAccept::POLICY_KEY));
 }
 
 TEST_F(PolicyAcceptTest, AnyStoredValueCountsAsAcceptedAndTheComponentLeavesAtOnce) {

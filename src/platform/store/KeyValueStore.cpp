@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/device/DataFolder.h"
@@ -23,6 +27,7 @@ struct Unusable {
 };
 
 std::unique_ptr<KeyValueStore> gCurrent;
+Subject<std::string> gRefused;
 
 // Leaves a statement ready for its next use however the current one ends.
 struct Reset {
@@ -66,19 +71,44 @@ std::string queryText(sqlite3* db, const std::string& sql) {
 
 void exec(sqlite3* db, const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql); }
 
-// Sets up a new database or makes sure an existing one is ours and sound.
-void prepareSchema(sqlite3* db) {
-  std::string tables = queryText(db, "SELECT count(*) FROM sqlite_schema");
-  int appId = std::stoi(queryText(db, "PRAGMA application_id"));
-  if (tables == "0" && appId == 0) {
-    // One transaction, so that a crash here leaves either nothing or a complete store.
-    exec(db, "BEGIN IMMEDIATE");
-    exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-    exec(db, "PRAGMA user_version = 1");
-    exec(db, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
-    exec(db, "COMMIT");
-    return;
+// A file: URI for the path, so that read-only opening can ask for no locks at all.
+std::string fileUri(const fs::path& file, bool readOnly, bool immutable) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(file).string()) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      uri += char(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
   }
+  if (readOnly) uri += "?mode=ro";
+  if (immutable) uri += "&immutable=1";
+  return uri;
+}
+
+bool isEmptyDatabase(sqlite3* db) {
+  return queryText(db, "SELECT count(*) FROM sqlite_schema") == "0" &&
+         queryText(db, "PRAGMA application_id") == "0";
+}
+
+// Sets up a new database or makes sure an existing one is ours and sound.
+void prepareSchema(sqlite3* db, bool readOnly) {
+  if (isEmptyDatabase(db)) {
+    if (readOnly) throw Error("no settings in it yet");
+    // One transaction, so that a crash here leaves either nothing or a complete store; another
+    // copy of the app may have made it meanwhile, so look again once the lock is ours.
+    exec(db, "BEGIN IMMEDIATE");
+    if (isEmptyDatabase(db)) {
+      exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+      exec(db, "PRAGMA user_version = 1");
+      exec(db, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    }
+    exec(db, "COMMIT");
+  }
+  int appId = std::stoi(queryText(db, "PRAGMA application_id"));
   if (appId != kApplicationId) throw Unusable{"not a Glimmerbox settings database"};
   std::string check = queryText(db, "PRAGMA quick_check");
   if (check != "ok") throw Unusable{"damaged: " + check};
@@ -121,17 +151,24 @@ KeyValueStore::~KeyValueStore() {
   sqlite3_close(db_);
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::openChecked(const fs::path& file) {
+std::unique_ptr<KeyValueStore> KeyValueStore::openChecked(const fs::path& file, bool readOnly, bool immutable,
+                                                         std::chrono::milliseconds busyTimeout) {
   bool memory = file.empty();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(memory ? ":memory:" : file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI |
+              (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  std::string name = memory ? ":memory:" : fileUri(file, readOnly, immutable);
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, file));
   if (rc != SQLITE_OK)
     throw Error(file.string() + ": cannot open: " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  sqlite3_busy_timeout(db, int(busyTimeout.count()));
+  store->readOnly_ = readOnly;
   try {
-    prepareSchema(db);
-    if (!memory) {
+    // A file that only opened for reading would refuse every write: take it as read-only now.
+    if (!readOnly && !memory && sqlite3_db_readonly(db, "main") == 1) throw Error("attempt to write a readonly database");
+    prepareSchema(db, readOnly);
+    if (!memory && !readOnly) {
       if (queryText(db, "PRAGMA journal_mode = WAL") != "wal") throw Error("WAL journal refused");
       exec(db, "PRAGMA synchronous = FULL");
     }
@@ -142,39 +179,71 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openChecked(const fs::path& file) 
     throw Error(file.string() + ": " + e.what());
   }
   store->select_ = store->prepare("SELECT value FROM entries WHERE key = ?1");
-  store->upsert_ = store->prepare(
-      "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
-      "excluded.value");
-  store->delete_ = store->prepare("DELETE FROM entries WHERE key = ?1");
   store->all_ = store->prepare("SELECT key, value FROM entries ORDER BY key");
+  if (!readOnly) {
+    store->upsert_ = store->prepare(
+        "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+        "excluded.value");
+    store->delete_ = store->prepare("DELETE FROM entries WHERE key = ?1");
+  }
   return store;
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file) {
+std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file, std::chrono::milliseconds busyTimeout) {
   if (file.empty()) throw Error("settings store: empty file name");
+  std::string writeError;
   try {
-    return openChecked(file);
+    return openChecked(file, false, false, busyTimeout);
   } catch (const Unusable& u) {
     fs::path dest = moveAside(file);
     Log::error("settings store " + u.why + "; moved it to " + dest.string() + " and started a fresh one");
+  } catch (const Error& e) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw;
+    writeError = e.what();
   }
+  if (writeError.empty()) {
+    try {
+      return openChecked(file, false, false, busyTimeout);
+    } catch (const Unusable& u) {
+      throw Error(u.why);
+    }
+  }
+  auto store = openReadOnly(file);
+  store->refusing_ = true;  // said here, once
+  Log::error("settings store " + writeError + "; reading it as it is, changes are kept for this run only");
+  return store;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::openReadOnly(const fs::path& file) {
+  if (file.empty()) throw Error("settings store: empty file name");
   try {
-    return openChecked(file);
+    try {
+      return openChecked(file, true, false, kBusyTimeout);
+    } catch (const Error&) {
+      // A WAL database in a folder we may not write: SQLite cannot share its index, so read the
+      // file without locks; nothing of ours writes it anyway.
+      return openChecked(file, true, true, kBusyTimeout);
+    }
   } catch (const Unusable& u) {
-    throw Error(u.why);
+    throw Error(u.why + " (and it cannot be written, so it stays where it is)");
   }
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::inMemory() { return openChecked({}); }
+std::unique_ptr<KeyValueStore> KeyValueStore::inMemory() { return openChecked({}, false, false, kBusyTimeout); }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::openInDataFolder() {
   try {
     return open(DataFolder::path() / kFileName);
   } catch (const Error& e) {
     Log::error(std::string("settings will not be kept after this run: ") + e.what());
-    return inMemory();
+    auto store = inMemory();
+    store->standIn_ = true;
+    return store;
   }
 }
+
+EventStream<std::string>& KeyValueStore::writeRefused() { return gRefused; }
 
 KeyValueStore& KeyValueStore::current() {
   if (!gCurrent) gCurrent = inMemory();
@@ -206,7 +275,13 @@ sqlite3_stmt* KeyValueStore::lookup(std::string_view key) const {
   return nullptr;
 }
 
+const std::optional<KeyValueStore::Value>* KeyValueStore::unsaved(std::string_view key) const {
+  auto it = unsaved_.find(key);
+  return it == unsaved_.end() ? nullptr : &it->second;
+}
+
 int KeyValueStore::getInt(std::string_view key, int fallback) const {
+  if (auto* kept = unsaved(key)) return *kept && std::holds_alternative<int>(**kept) ? std::get<int>(**kept) : fallback;
   sqlite3_stmt* s = lookup(key);
   if (!s) return fallback;
   Reset r{s};
@@ -217,6 +292,8 @@ int KeyValueStore::getInt(std::string_view key, int fallback) const {
 }
 
 float KeyValueStore::getFloat(std::string_view key, float fallback) const {
+  if (auto* kept = unsaved(key))
+    return *kept && std::holds_alternative<float>(**kept) ? std::get<float>(**kept) : fallback;
   sqlite3_stmt* s = lookup(key);
   if (!s) return fallback;
   Reset r{s};
@@ -225,6 +302,9 @@ float KeyValueStore::getFloat(std::string_view key, float fallback) const {
 }
 
 std::string KeyValueStore::getString(std::string_view key, std::string_view fallback) const {
+  if (auto* kept = unsaved(key))
+    return *kept && std::holds_alternative<std::string>(**kept) ? std::get<std::string>(**kept)
+                                                                 : std::string(fallback);
   sqlite3_stmt* s = lookup(key);
   if (!s) return std::string(fallback);
   Reset r{s};
@@ -234,34 +314,70 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view fall
 }
 
 bool KeyValueStore::hasKey(std::string_view key) const {
+  if (auto* kept = unsaved(key)) return kept->has_value();
   sqlite3_stmt* s = lookup(key);
   if (!s) return false;
   Reset r{s};
   return true;
 }
 
-void KeyValueStore::write(sqlite3_stmt* s, std::string_view key) const {
-  Reset r{s};
-  sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
-  if (sqlite3_step(s) != SQLITE_DONE) fail("writing \"" + std::string(key) + "\" failed");
+void KeyValueStore::setInt(std::string_view key, int value) { put(key, Value(value)); }
+void KeyValueStore::setFloat(std::string_view key, float value) { put(key, Value(value)); }
+void KeyValueStore::setString(std::string_view key, std::string_view value) { put(key, Value(std::string(value))); }
+void KeyValueStore::deleteKey(std::string_view key) { put(key, std::nullopt); }
+
+void KeyValueStore::put(std::string_view key, std::optional<Value> value) {
+  auto it = unsaved_.find(key);
+  if (it == unsaved_.end()) it = unsaved_.emplace(std::string(key), std::nullopt).first;
+  it->second = std::move(value);
+  if (readOnly_) return refused("opened read-only");
+  std::string why;
+  // Once more after a refusal: a lock or a checkpoint of another copy may have just ended.
+  if (storeUnsaved(why) || storeUnsaved(why)) {
+    if (std::exchange(refusing_, false))
+      Log::info("settings store " + file_.string() + ": the kept changes are saved now");
+    return;
+  }
+  refused("\"" + std::string(key) + "\": " + why);
 }
 
-void KeyValueStore::setInt(std::string_view key, int value) {
-  sqlite3_bind_int64(upsert_, 2, value);
-  write(upsert_, key);
+bool KeyValueStore::storeUnsaved(std::string& why) {
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = unsaved_.begin(); rc == SQLITE_OK && it != unsaved_.end(); ++it) {
+    sqlite3_stmt* s = it->second ? upsert_ : delete_;
+    Reset r{s};
+    sqlite3_bind_text(s, 1, it->first.data(), int(it->first.size()), SQLITE_STATIC);
+    if (it->second) {
+      std::visit(
+          [s](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int>) sqlite3_bind_int64(s, 2, v);
+            else if constexpr (std::is_same_v<T, float>) sqlite3_bind_double(s, 2, double(v));
+            else sqlite3_bind_text(s, 2, v.data(), int(v.size()), SQLITE_STATIC);
+          },
+          *it->second);
+    }
+    rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    unsaved_.clear();
+    return true;
+  }
+  why = sqlite3_errmsg(db_);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
-void KeyValueStore::setFloat(std::string_view key, float value) {
-  sqlite3_bind_double(upsert_, 2, double(value));
-  write(upsert_, key);
+void KeyValueStore::refused(const std::string& why) {
+  // One line per spell of refusals: the first says why, the app's message says the rest.
+  if (!refusing_) {
+    refusing_ = true;
+    Log::error("settings store " + file_.string() + ": cannot save " + why +
+               "; changes are kept for this run and saved at the next change that the file takes");
+  }
+  gRefused.emit(why);
 }
-
-void KeyValueStore::setString(std::string_view key, std::string_view value) {
-  sqlite3_bind_text(upsert_, 2, value.data(), int(value.size()), SQLITE_STATIC);
-  write(upsert_, key);
-}
-
-void KeyValueStore::deleteKey(std::string_view key) { write(delete_, key); }
 
 std::vector<KeyValueStore::Entry> KeyValueStore::keys() const {
   std::vector<Entry> out;
@@ -290,6 +406,11 @@ std::vector<KeyValueStore::Entry> KeyValueStore::keys() const {
     }
   }
   if (rc != SQLITE_DONE) fail("listing the entries failed");
+  if (unsaved_.empty()) return out;
+  std::erase_if(out, [this](const Entry& e) { return unsaved(e.key) != nullptr; });
+  for (auto& [key, value] : unsaved_)
+    if (value) out.push_back({key, *value});
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   return out;
 }
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <fstream>
 #include <functional>
@@ -217,6 +221,188 @@ TEST_F(KeyValueStoreTest, UnopenableLocationThrowsWithThePath) {
     FAIL() << "opened a store in a folder that does not exist";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find(f.string()), std::string::npos) << e.what();
+  }
+}
+
+// Runs `fn` in a child process and gives back what it reports (empty: all well). `fn` must not
+// use gtest's assertions: they would fail the child, not the test.
+std::string inChild(const std::function<std::string()>& fn) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out;
+    try {
+      out = fn();
+    } catch (const std::exception& e) {
+      out = std::string("threw: ") + e.what();
+    }
+    ssize_t ignored = ::write(fds[1], out.data(), out.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (the child did not end well)";
+  return out;
+}
+
+// Two copies of the app on one data folder, writing as fast as they can.
+TEST_F(KeyValueStoreTest, TwoCopiesWritingAtOnceLoseNoWrite) {
+  KeyValueStore::open(file).reset();
+  constexpr int kWrites = 150;
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < 2; ++copy) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int refused = 0;
+      try {
+        auto s = KeyValueStore::open(file);
+        auto sub = KeyValueStore::writeRefused().subscribe([&](const std::string&) { ++refused; });
+        for (int i = 0; i < kWrites; ++i) s->setInt("copy" + std::to_string(copy) + "-" + std::to_string(i), i);
+      } catch (...) {
+        ::_exit(100);
+      }
+      ::_exit(refused > 99 ? 99 : refused);
+    }
+    copies.push_back(pid);
+  }
+  for (pid_t pid : copies) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused writes, or 100: the copy threw";
+  }
+  auto s = KeyValueStore::open(file);
+  EXPECT_EQ(s->keys().size(), size_t(2 * kWrites));
+  EXPECT_TRUE(s->integrityCheck());
+}
+
+// The ways a file takes no more writes, each undone by `allow`.
+struct Refusal {
+  const char* what;
+  std::function<void()> refuse, allow;
+};
+
+TEST_F(KeyValueStoreTest, RefusedWritesAreKeptReportedAndSavedByTheNextWriteThatTheFileTakes) {
+  sqlite3* other = nullptr;
+  rlimit fileSize{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+  const Refusal refusals[] = {
+      {"another copy holds the write lock beyond the busy timeout",
+       [&] {
+         ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+       },
+       [&] {
+         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+         sqlite3_close(other);
+       }},
+      // The kernel's file size limit stands in for a full disk: every write that extends or
+      // rewrites a file fails as it would there, and no mount is needed.
+      {"the disk is full",
+       [&] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         rlimit none = fileSize;
+         none.rlim_cur = 0;
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+       },
+       [&] {
+         ::setrlimit(RLIMIT_FSIZE, &fileSize);
+         ::signal(SIGXFSZ, SIG_DFL);
+       }},
+  };
+  for (auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    ScratchFolder here;
+    file = here / "settings.db";
+    Log::clear();
+    auto s = KeyValueStore::open(file, std::chrono::milliseconds(50));
+    s->setInt("before", 1);
+    s->setInt("kept", 1);
+    std::vector<std::string> reasons;
+    auto sub = KeyValueStore::writeRefused().subscribe([&](const std::string& why) { reasons.push_back(why); });
+
+    r.refuse();
+    s->setInt("unlock", 1);
+    s->deleteKey("before");
+    s->setString("name", "x");
+    const bool savedWhileRefused = s->saved();
+    r.allow();
+
+    EXPECT_FALSE(savedWhileRefused);
+    EXPECT_EQ(reasons.size(), 3u);
+    EXPECT_EQ(s->getInt("unlock"), 1);  // the run goes on with what the user did
+    EXPECT_FALSE(s->hasKey("before"));
+    EXPECT_EQ(s->getString("name"), "x");
+    EXPECT_EQ(s->getInt("name", -1), -1);
+    ASSERT_EQ(s->keys().size(), 3u);
+    EXPECT_EQ(s->keys()[2].key, "unlock");
+    ASSERT_EQ(Log::lines().size(), 1u) << "one line for the whole spell";
+    EXPECT_NE(Log::lines()[0].find(file.string()), std::string::npos) << Log::lines()[0];
+    EXPECT_TRUE(KeyValueStore::open(file)->hasKey("before")) << "nothing reached the file meanwhile";
+
+    s->setInt("after", 2);
+    EXPECT_TRUE(s->saved());
+    s.reset();
+    auto reopened = KeyValueStore::open(file);
+    EXPECT_EQ(reopened->getInt("unlock"), 1);
+    EXPECT_EQ(reopened->getInt("after"), 2);
+    EXPECT_EQ(reopened->getString("name"), "x");
+    EXPECT_FALSE(reopened->hasKey("before"));
+    EXPECT_TRUE(reopened->integrityCheck());
+  }
+}
+
+// A user who may not write what root owns, for the child of a test run as root; permission
+// bits bind everyone else.
+constexpr uid_t kNobody = 65534;
+
+TEST_F(KeyValueStoreTest, FileThatCannotBeWrittenIsReadAndLeftAsItIs) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool folderWritable;
+  };
+  for (Case c : {Case{"the file read-only", true}, Case{"the folder read-only too", false}}) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder here;
+    auto f = here / "settings.db";
+    {
+      auto s = KeyValueStore::open(f);
+      s->setInt("SoundEnabled", 0);
+      s->setInt("item_a", 1);
+    }
+    std::string original = slurp(f);
+    ::chmod(here.path().c_str(), c.folderWritable ? 0777 : 0755);
+    ::chmod(f.c_str(), root ? 0644 : 0444);
+    if (!root && !c.folderWritable) ::chmod(here.path().c_str(), 0555);
+
+    std::string problems = inChild([&]() -> std::string {
+      if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return "cannot become nobody";
+      Log::clear();
+      auto s = KeyValueStore::open(f);
+      std::string out;
+      if (!s->readOnly()) out += "not read-only; ";
+      if (s->getInt("SoundEnabled", 1) != 0 || s->getInt("item_a") != 1) out += "the stored values are not served; ";
+      s->setInt("SoundEnabled", 1);
+      if (s->getInt("SoundEnabled") != 1) out += "a change is not kept for the run; ";
+      if (s->saved()) out += "claims to have saved; ";
+      if (Log::lines().size() != 1 || !Log::contains(f.string())) out += "not one line naming the file; ";
+      return out;
+    });
+    ::chmod(here.path().c_str(), 0700);
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(slurp(f), original);
+    EXPECT_TRUE(brokenFiles(here.path()).empty());
   }
 }
 
