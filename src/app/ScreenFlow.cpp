@@ -42,10 +42,25 @@ void ScreenFlow::onStart() { showSoundLook(); }
 
 void ScreenFlow::onUpdate() {
   if (!BackKey::wentDown()) return;
-  // The menu asks only for the active flag: a press while it still fades ends the app too.
-  if (menuCanvasGroup->node().activeSelf()) Application::requestQuit();
-  if (chooseCanvasGroup->node().activeSelf() && chooseCanvasGroup->alpha == 1) btnBack2();
-  if (gameCanvasGroup->node().activeSelf() && gameCanvasGroup->alpha == 1) btnBack();
+  // During a change the key waits for nobody: it would act on a screen that is on its way out,
+  // and from the outgoing menu it would end the app while another screen comes in.
+  Panel* at = restingScreen();
+  if (!at) return;
+  if (at == menuCanvasGroup.get()) Application::requestQuit();
+  else if (at == chooseCanvasGroup.get()) btnBack2();
+  else if (at == gameCanvasGroup.get()) btnBack();
+}
+
+Panel* ScreenFlow::restingScreen() const {
+  for (auto& f : fades_)
+    if (f.panel && f.tween->isActive()) return nullptr;
+  Panel* at = nullptr;
+  for (Panel* p : {menuCanvasGroup.get(), chooseCanvasGroup.get(), gameCanvasGroup.get()}) {
+    if (!p || !p->node().activeSelf() || p->alpha != 1) continue;
+    if (at) return nullptr;  // two at once is no rest; the next change mends it
+    at = p;
+  }
+  return at;
 }
 
 void ScreenFlow::btnPlay() {
@@ -72,20 +87,53 @@ void ScreenFlow::btnBack2() {
 void ScreenFlow::changeScreen(Panel& show, Panel& hide, int32_t mode) {
   AdmobController::SceneLoading();
   if (mode == 1) {
+    std::vector<Panel*> out = outgoing(show, hide);
+    stopFade(show);
     show.setAlpha(0);
     show.node().setActive(true);
-    Tweens::to<float>(0, 1, SHOW_FADE_SECONDS, [&show](const float& a) { show.setAlpha(a); }, &show);
-    Tweens::to<float>(hide.alpha, 0, hideFadeSeconds(), [&hide](const float& a) { hide.setAlpha(a); }, &hide)
-        ->onComplete([h = Ref<Panel>(&hide)] {
-          if (h) h->node().setActive(false);
-        });
+    fade(show, 1, SHOW_FADE_SECONDS);
+    for (Panel* p : out) {
+      stopFade(*p);
+      fade(*p, 0, hideFadeSeconds());
+    }
   } else if (mode == 0) {
-    hide.setAlpha(0);
+    std::vector<Panel*> out = outgoing(show, hide);
+    stopFade(show);
+    for (Panel* p : out) {
+      stopFade(*p);
+      p->setAlpha(0);
+      p->node().setActive(false);
+    }
     show.setAlpha(1);
-    hide.node().setActive(false);
     show.node().setActive(true);
   }
   afterPanelSwitch(show);
+}
+
+std::vector<Panel*> ScreenFlow::outgoing(Panel& show, Panel& hide) const {
+  std::vector<Panel*> out;
+  if (&hide != &show) out.push_back(&hide);
+  for (Panel* p : {menuCanvasGroup.get(), chooseCanvasGroup.get(), gameCanvasGroup.get()})
+    if (p && p != &show && p != &hide && p->node().activeSelf()) out.push_back(p);
+  return out;
+}
+
+void ScreenFlow::stopFade(Panel& panel) {
+  std::erase_if(fades_, [&panel](Fade& f) {
+    if (f.panel && f.panel.get() != &panel && f.tween->isActive()) return false;
+    f.tween->kill();  // superseded: its completion must not hide what the new change shows
+    return true;
+  });
+}
+
+void ScreenFlow::fade(Panel& panel, float to, float seconds) {
+  Ref<Panel> ref(&panel);
+  TweenPtr t = Tweens::to<float>(panel.alpha, to, seconds, [&panel](const float& a) { panel.setAlpha(a); }, &panel);
+  if (to == 0)
+    t->onComplete([ref] {
+      if (ref) ref->node().setActive(false);
+    });
+  fades_.push_back({ref, t});
 }
 
 void ScreenFlow::btnMoreGames() { UrlOpener::open(urlMoreGames); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/scene/Reflect.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
@@ -31,8 +32,12 @@ class ScreenFlow : public Component {
   void btnBack();
   void btnBack2();
   // mode 1 cross-fades (show in over 0.3 s, hide out, then inactive), 0 switches at once, any
-  // other value moves no panel. Fades still running are left alone.
+  // other value moves no panel. A change takes the screens over: fades still running on them
+  // stop, and every screen but `show` goes, not only `hide`, so that however quick the taps
+  // exactly one screen is shown at rest.
   void changeScreen(Panel& show, Panel& hide, int32_t mode);
+  // The one screen shown with no fade of the screens running, or null during a change.
+  Panel* restingScreen() const;
   void btnMoreGames();
   void btnPolicy();
   void btnSound();  // toggles the sound switch and silences the player to match
@@ -46,10 +51,20 @@ class ScreenFlow : public Component {
   virtual void afterPanelSwitch(Panel& /*show*/) {}
   void wireModeButtons();  // clicks of btnChooseL[i] call btnChoose(i) for the component's life
   void onStart() override;
-  void onUpdate() override;  // the back key
+  void onUpdate() override;  // the back key: it acts only on the screen at rest
 
  private:
+  struct Fade {
+    Ref<Panel> panel;
+    TweenPtr tween;
+  };
+
   void showSoundLook();
+  std::vector<Panel*> outgoing(Panel& show, Panel& hide) const;  // hide and every other active screen
+  void stopFade(Panel& panel);
+  void fade(Panel& panel, float to, float seconds);  // to 0 deactivates the panel at the end
+
+  std::vector<Fade> fades_;  // at most one running per panel
 };
 
 }  // namespace gb

@@ -85,9 +85,9 @@ TEST_F(GameTest, BackKeyRules) {
 
   game().btnPlay();
   seconds(0.1);
-  back();  // the menu is still fading out: ends the app too
-  EXPECT_TRUE(Application::quitRequested());
-  Application::reset();
+  back();  // the menu is still fading out: the key waits for the change, the app goes on
+  EXPECT_FALSE(Application::quitRequested());
+  EXPECT_TRUE(choosePanel().node().activeSelf());
 
   seconds(0.3);
   ASSERT_TRUE(shown(choosePanel()));

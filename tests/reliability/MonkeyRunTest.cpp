@@ -53,8 +53,8 @@ TEST(MonkeyRunTest, SameSeedSendsTheSameEvents) {
   EXPECT_NE(trace("8"), first);
 }
 
-// A scene whose choose panel is the menu itself: the first press on play fades the menu out
-// with nothing in its place.
+// A scene whose choose panel sits inside the game panel: the first press on play fades the
+// menu out with nothing shown in its place.
 TEST(MonkeyRunTest, PlantedFaultIsReportedWithItsReplay) {
   ScratchFolder data;
   std::filesystem::copy(builtData() / "scene", data / "scene", std::filesystem::copy_options::recursive);
@@ -67,7 +67,7 @@ TEST(MonkeyRunTest, PlantedFaultIsReportedWithItsReplay) {
   }
   const std::string choose = "\"chooseCanvasGroup\": \"/Canvas/Choose\"";
   ASSERT_NE(text.find(choose), std::string::npos);
-  text.replace(text.find(choose), choose.size(), "\"chooseCanvasGroup\": \"/Canvas/Menu\"");
+  text.replace(text.find(choose), choose.size(), "\"chooseCanvasGroup\": \"/Canvas/Game/Share\"");
   data.write("scene/glimmerbox.json", text);
   std::vector<std::string> flags{"--scene", (data / "scene/glimmerbox.json").string(), "--store", "policy_accept=1"};
 
