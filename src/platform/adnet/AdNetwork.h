@@ -48,7 +48,7 @@ class AdNetwork {
   bool takesPointer() const;  // a full-screen ad shows and owns every press
   // Fractions of the screen, origin bottom left; true when the press was the ad's.
   bool pointerDown(float x, float y);
-  bool closeNow();   // the user quits the full-screen ad early; false when none shows
+  bool closeNow();   // the close button or the back key on the full-screen ad; false when none shows
   bool finishNow();  // its countdown runs out at once; false when none shows
 
   AdShowCounts counts() const;

@@ -33,7 +33,7 @@ class FullScreenAd {
   // Fractions of the screen, origin bottom left. True when an ad is showing: the press is its,
   // and one on the close button closes it.
   bool pointerDown(float x, float y);
-  bool closeNow();   // the user quits early: closed, no reward; false when nothing showed
+  bool closeNow();   // close button or back key: rewarded only if the countdown ran out; false: none showed
   bool finishNow();  // the countdown runs out at once: rewarded, then closed; false when nothing showed
 
  private:

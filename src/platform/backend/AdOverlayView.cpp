@@ -74,6 +74,12 @@ bool AdOverlayView::overlayWouldTake(Vec2) const {
   return (n && n->takesPointer()) || (v && v->takesPointer());
 }
 
+bool AdOverlayView::overlayBackKey() {
+  AdNetwork* n = AdNetwork::current();
+  VideoAdNetwork* v = VideoAdNetwork::current();
+  return (n && n->closeNow()) || (v && v->closeNow());
+}
+
 bool AdOverlayView::overlayPointer(PointerPhase phase, Vec2 p) {
   float fx = screen_.x > 0 ? p.x / screen_.x : 0, fy = screen_.y > 0 ? p.y / screen_.y : 0;
   if (phase == PointerPhase::Down) {

@@ -16,6 +16,7 @@ class AdOverlayView : public ScreenOverlay {
   void drawOverlay(DrawList& list, Vec2 screenSize) override;
   bool overlayPointer(PointerPhase phase, Vec2 screenPoint) override;
   bool overlayWouldTake(Vec2 screenPoint) const override;
+  bool overlayBackKey() override;  // a full-screen ad closes as by its close button; the banner takes none
 
  private:
   void drawOne(DrawList& list, const AdOverlay& o, Vec2 screenSize);

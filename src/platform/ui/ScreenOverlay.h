@@ -24,6 +24,9 @@ class ScreenOverlay {
   // Whether a press at the point would be the overlay's, asked without pressing (a banner is
   // visible yet leaves the rest of the screen to the app).
   virtual bool overlayWouldTake(Vec2 /*screenPoint*/) const { return overlayVisible(); }
+  // A back-key press, offered from the topmost visible overlay down before the app sees it;
+  // true keeps it from the app and from the overlays below.
+  virtual bool overlayBackKey() { return false; }
 
   static const std::vector<ScreenOverlay*>& all();  // in registration order, drawn in that order
 };
