@@ -380,7 +380,13 @@ JObject JniBridge::doNewObject(std::string_view className, const JArgs& args) {
   Impl::Prepared p = m.prepare(args, where);
   jmethodID ctor = m.env->GetMethodID(cls.cls(), "<init>", signature.c_str());
   m.checkException(Reason::NoMethod, where);
-  jobject made = m.env->NewObjectA(cls.cls(), ctor, p.values.data());
+  // A constructor that throws leaves a local reference to the half-made object behind that the
+  // call never returns (HotSpot does), so the call gets a frame of its own.
+  if (m.env->PushLocalFrame(1) != JNI_OK) {
+    m.checkException(Reason::Threw, where);
+    fail(Reason::Threw, where + ": no local frame");
+  }
+  jobject made = m.env->PopLocalFrame(m.env->NewObjectA(cls.cls(), ctor, p.values.data()));
   m.checkException(Reason::Threw, where);
   return m.handOut(made, RefKind::Local);
 }

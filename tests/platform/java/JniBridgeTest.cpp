@@ -1,4 +1,5 @@
 #ifdef GB_HAVE_JNI
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,6 +83,7 @@ void expectFailures(JniBridge& java, JNIEnv* env, const std::vector<FailureCase>
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     size_t before = java.liveReferences();
+    size_t vmBefore = test::JniTestVm::localReferences();
     try {
       c.run(java);
       ADD_FAILURE() << "no JavaError";
@@ -92,6 +94,7 @@ void expectFailures(JniBridge& java, JNIEnv* env, const std::vector<FailureCase>
     }
     EXPECT_FALSE(env->ExceptionCheck()) << "the Java exception is cleared";
     EXPECT_EQ(java.liveReferences(), before);
+    EXPECT_EQ(test::JniTestVm::localReferences(), vmBefore) << "counted by the VM";
   }
 }
 
@@ -214,11 +217,9 @@ TEST_F(JniBridgeTest, BadReferencesAndArgumentsAreRefusedBeforeTheVmSeesThem) {
   EXPECT_NE(error.find("other than the one it belongs to"), std::string::npos);
 }
 
-// -Xcheck:jni warns when the live local references of a frame exceed its capacity plus 32; any
-// output fails the session, so leaking one reference per operation fails well within these rounds.
 TEST_F(JniBridgeTest, LocalReferencesDoNotPileUpOnSuccessOrFailure) {
-  ASSERT_EQ(jni.env()->PushLocalFrame(16), JNI_OK);
-  for (int round = 0; round < 100; ++round) {
+  const size_t before = test::JniTestVm::localReferences();
+  for (int round = 0; round < 20; ++round) {
     LocalRef arrays = java.findClass("java.util.Arrays");
     java.callStaticString(arrays.get(), "toString", {std::vector<uint8_t>{1, 2, 3}});
     java.callStaticString(arrays.get(), "toString", {std::vector<int64_t>{4, 5}});
@@ -244,7 +245,7 @@ TEST_F(JniBridgeTest, LocalReferencesDoNotPileUpOnSuccessOrFailure) {
       java.callStaticInt(integer.get(), "parseInt", {"not a number"});
     });
   }
-  jni.env()->PopLocalFrame(nullptr);
+  EXPECT_EQ(test::JniTestVm::localReferences(), before) << "counted by the VM";
   EXPECT_EQ(java.liveReferences(), 0u);
   EXPECT_EQ(jni.reachable(), 0) << "every intent is unreachable once its references are gone";
 }
@@ -276,20 +277,63 @@ TEST_F(JniBridgeTest, ClassesResolveThroughAGivenClassLoader) {
   env->DeleteLocalRef(loaderClass);
 }
 
-// The session's own check: a JNI misuse that -Xcheck:jni reports must reach the test.
-TEST(JniTestVmTest, CheckJniWarningsReachTheTest) {
+// The session's own checks must fail a test that breaks JNI's rules, on every JDK: whatever
+// -Xcheck:jni prints besides goes into the same single failure.
+void leaveOneReferenceOpen() {
+  test::JniSession session;
+  session.env()->NewStringUTF("left open");
+}
+
+void leaveReferencesOpenInAFrameOfItsOwn() {
+  test::JniSession session;
+  ASSERT_EQ(session.env()->PushLocalFrame(4), JNI_OK);
+  for (int i = 0; i < 3; ++i) session.env()->NewStringUTF("left open");
+}
+
+void callWithAnExceptionPending() {
   test::JniSession session;
   JNIEnv* env = session.env();
-  ASSERT_EQ(env->PushLocalFrame(4), JNI_OK);
-  for (int i = 0; i < 50; ++i) env->NewStringUTF("leaked");  // the VM allows 32 beyond the capacity
-  env->PopLocalFrame(nullptr);
-  EXPECT_NE(test::JniTestVm::takeOutput().find("exceeds capacity"), std::string::npos);
-
   env->FindClass("org/glimmerbox/Missing");
-  jclass string = env->FindClass("java/lang/String");  // made with the exception still pending
+  jclass string = env->FindClass("java/lang/String");
   env->ExceptionClear();
   if (string) env->DeleteLocalRef(string);
-  EXPECT_NE(test::JniTestVm::takeOutput().find("WARNING in native method"), std::string::npos);
+}
+
+void callJavaWithoutAskingForItsException() {
+  test::JniSession session;
+  JNIEnv* env = session.env();
+  jclass integer = env->FindClass("java/lang/Integer");
+  jmethodID parse = env->GetStaticMethodID(integer, "parseInt", "(Ljava/lang/String;)I");
+  jstring text = env->NewStringUTF("1");
+  env->CallStaticIntMethod(integer, parse, text);
+  jstring next = env->NewStringUTF("2");
+  env->DeleteLocalRef(next);
+  env->DeleteLocalRef(text);
+  env->DeleteLocalRef(integer);
+}
+
+TEST(JniTestVmTest, BrokenJniRulesFailTheTest) {
+  EXPECT_NONFATAL_FAILURE(leaveOneReferenceOpen(), "1 local reference(s) left open");
+  EXPECT_NONFATAL_FAILURE(leaveReferencesOpenInAFrameOfItsOwn(), "3 local reference(s) left open");
+  EXPECT_NONFATAL_FAILURE(callWithAnExceptionPending(), "FindClass called with an exception pending");
+  EXPECT_NONFATAL_FAILURE(callJavaWithoutAskingForItsException(),
+                          "NewStringUTF called right after CallStaticIntMethod");
+}
+
+TEST(JniTestVmTest, LocalReferencesAreCountedInEveryFrame) {
+  test::JniSession session;
+  JNIEnv* env = session.env();
+  const size_t before = test::JniTestVm::localReferences();
+  jstring first = env->NewStringUTF("first");
+  jobject same = env->NewLocalRef(first);
+  EXPECT_EQ(test::JniTestVm::localReferences(), before + 2) << "two references to one object";
+  ASSERT_EQ(env->PushLocalFrame(8), JNI_OK);
+  for (int i = 0; i < 5; ++i) env->NewStringUTF("in a frame of its own");
+  EXPECT_EQ(test::JniTestVm::localReferences(), before + 7);
+  env->PopLocalFrame(nullptr);
+  env->DeleteLocalRef(same);
+  env->DeleteLocalRef(first);
+  EXPECT_EQ(test::JniTestVm::localReferences(), before);
 }
 
 }  // namespace

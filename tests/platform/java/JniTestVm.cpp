@@ -7,15 +7,22 @@ TEST(JniBridgeTest, NeedsAJdk) {
 #else
 #include "platform/java/JniTestVm.h"
 
+#include <jvmti.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+
+#include "platform/java/JniMisuseCheck.h"
 
 namespace gb::test {
 namespace {
 
 std::mutex outputMutex;
 std::string output;  // the VM's output not yet taken
+jvmtiEnv* jvmti = nullptr;
+constexpr jlong testThreadTag =
+    1;  // the tests' thread, for the heap walk to tell its references from others'
 
 extern "C" jint JNICALL captureOutput(FILE*, const char* format, va_list args) {
   va_list copy;
@@ -54,7 +61,25 @@ JNIEnv* startVm() {
   JavaVM* vm = nullptr;
   void* env = nullptr;
   if (JNI_CreateJavaVM(&vm, &env, &init) != JNI_OK) throw std::runtime_error("the test JVM did not start");
+  if (vm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_2) != JNI_OK)
+    throw std::runtime_error("the test JVM offers no JVMTI");
+  jvmtiCapabilities tagging{};
+  tagging.can_tag_objects = 1;
+  jthread self = nullptr;
+  if (jvmti->AddCapabilities(&tagging) != JVMTI_ERROR_NONE ||
+      jvmti->GetCurrentThread(&self) != JVMTI_ERROR_NONE ||
+      jvmti->SetTag(self, testThreadTag) != JVMTI_ERROR_NONE)
+    throw std::runtime_error("the test JVM cannot tag objects");
+  static_cast<JNIEnv*>(env)->DeleteLocalRef(self);
+  installJniMisuseCheck(jvmti);
   return static_cast<JNIEnv*>(env);
+}
+
+extern "C" jint JNICALL countLocalReference(jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo* info,
+                                            jlong, jlong, jlong, jlong*, jlong*, jint, void* count) {
+  if (kind == JVMTI_HEAP_REFERENCE_JNI_LOCAL && info->jni_local.thread_tag == testThreadTag)
+    ++*static_cast<size_t*>(count);
+  return 0;  // roots only: the walk goes no further into the heap
 }
 
 }  // namespace
@@ -69,19 +94,33 @@ std::string JniTestVm::takeOutput() {
   return std::exchange(output, {});
 }
 
+size_t JniTestVm::localReferences() {
+  env();
+  jvmtiHeapCallbacks callbacks{};
+  callbacks.heap_reference_callback = &countLocalReference;
+  size_t count = 0;
+  if (jvmti->FollowReferences(0, nullptr, nullptr, &callbacks, &count) != JVMTI_ERROR_NONE)
+    throw std::runtime_error("the heap walk failed");
+  return count;
+}
+
 JniSession::JniSession() : env_(JniTestVm::env()) {
-  if (std::string early = JniTestVm::takeOutput(); !early.empty())
-    ADD_FAILURE() << "the JVM printed before the test:\n" << early;
+  std::string early = JniTestVm::takeOutput() + takeJniMisuse();
+  if (!early.empty()) ADD_FAILURE() << "the JVM reported before the test:\n" << early;
   if (env_->PushLocalFrame(32) != JNI_OK) throw std::runtime_error("no local frame");
+  referencesAtStart_ = JniTestVm::localReferences();
   bridge_ = std::make_unique<JniBridge>(env_);
   callStatic("org.glimmerbox.Recorder", "clear");
 }
 
 JniSession::~JniSession() {
   bridge_.reset();
+  std::string report = takeJniMisuse();
+  if (size_t left = JniTestVm::localReferences(); left > referencesAtStart_)
+    report += std::to_string(left - referencesAtStart_) + " local reference(s) left open\n";
   env_->PopLocalFrame(nullptr);
-  if (std::string printed = JniTestVm::takeOutput(); !printed.empty())
-    ADD_FAILURE() << "the JVM reported:\n" << printed;
+  report += JniTestVm::takeOutput();
+  if (!report.empty()) ADD_FAILURE() << "the JVM reported:\n" << report;
 }
 
 void JniSession::callStatic(const char* cls, const char* method, const JArgs& args) {
