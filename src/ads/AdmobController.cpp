@@ -163,6 +163,7 @@ void AdmobController::ShowRewardInternal(Callback cb) {
 void AdmobController::deliver(const Callback& to, ShowResult result) {
   Log::info(std::string("AdmobController: rewarded video ") + showResultName(result));
   if (to) to(result);
+  else if (result == ShowResult::Finished) Log::error("AdmobController: a finished rewarded video has no requester; its reward is lost");
 }
 
 Routine AdmobController::DispatchRewardEvent() {

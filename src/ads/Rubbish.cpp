@@ -1,6 +1,7 @@
 #include "ads/Rubbish.h"
 
 #include "ads/VAdsPopup.h"
+#include "platform/device/Log.h"
 #include "platform/store/KeyValueStore.h"
 #include "support/VLab.h"
 #include "support/VSound.h"
@@ -44,9 +45,19 @@ void Rubbish::btnPress() {
   VSound::Tap();
   VAdsPopup::Init(3, 0, 0, 0);
   Ref<Rubbish> self(this);
-  VAdsPopup::disPopup().add(VAdsPopup::eventOk().subscribe([self](const bool&) {
-    if (self) self->isOpen.set(true);
-  }));
+  VAdsPopup::disPopup().add(VAdsPopup::eventOk().subscribe([self, key = prefsName](const bool&) { unlock(self, key); }));
+}
+
+void Rubbish::unlock(const Ref<Rubbish>& item, const std::string& key) {
+  if (item && item->isActiveAndEnabled()) {
+    item->isOpen.set(true);  // Show stores it and hides the overlay
+    return;
+  }
+  // Hidden or gone while the video played: the reward is stored under the item's key all the
+  // same, and the next enable reads it and shows the item open.
+  Log::info("Rubbish: " + key + " unlocked while its item was " + (item ? "hidden" : "gone"));
+  KeyValueStore::current().setInt(key, 1);
+  if (item) item->isOpen.set(true);
 }
 
 }  // namespace gb

@@ -18,6 +18,8 @@ class Rubbish : public Component {
 
   void Show(bool b);  // stores 1 or 0 under prefsName; the overlay is active exactly when locked
   void btnPress();    // every press opens the offer, also for an open item
+  // The offer's success: stored under `key` even when the item was hidden or destroyed meanwhile.
+  static void unlock(const Ref<Rubbish>& item, const std::string& key);
 
   Ref<Button> btn;     // the button on the own node when not configured
   Ref<Node> lockObj;   // the first "lock" in btn's subtree when not configured

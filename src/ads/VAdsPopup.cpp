@@ -28,6 +28,7 @@ bool VAdsPopup::isOpen = false;
 namespace {
 
 struct Statics {
+  uint64_t offer = 0;  // counts the offers opened, so that a late outcome knows its own is over
   Subject<bool> eventOk;
   SubscriptionBag disPopup;  // declared last: disposed while the subject still lives
 };
@@ -59,6 +60,16 @@ Subscription firstOnMainLoop(EventStream<T>& stream, std::function<void(const T&
 }
 
 std::string num(int64_t n) { return std::to_string(n); }
+
+uint64_t currentOffer() { return ensureStatics().offer; }
+
+// An outcome whose offer is over has nobody to go to: a lost reward is an error, the rest news.
+void logUnreceived(const std::string& what, bool reward, bool popupGone) {
+  std::string line = "VAdsPopup: " + what + " arrived after its offer " +
+                     (popupGone ? "popup was gone" : "was replaced by another") + "; nobody receives it";
+  if (reward) Log::error(line);
+  else Log::info(line);
+}
 
 }  // namespace
 
@@ -101,6 +112,7 @@ void VAdsPopup::init(int32_t num, int32_t reward, int32_t cost, int32_t coin) {
   // stands at now would leave the app frozen after the close.
   bool alreadyOpen = isActiveAndEnabled();
   isOpen = true;
+  ++ensureStatics().offer;
   if (!alreadyOpen) tempTimeScale = Time::timeScale();
   Time::setTimeScale(0);
   disPopup().clear();
@@ -120,6 +132,7 @@ void VAdsPopup::BtnYes() {
     return;
   }
   Ref<VAdsPopup> self(this);
+  uint64_t offer = currentOffer();
   if (AdmobController::isRewardLoaded()) {
     disPopup().add(firstOnMainLoop<ShowResult>(getResult, [](const ShowResult& r) {
       if (r == ShowResult::Finished) eventOk().emit(true);
@@ -127,8 +140,9 @@ void VAdsPopup::BtnYes() {
     disPopup().add(firstOnMainLoop<ShowResult>(getResult, [self](const ShowResult& r) {
       if (r == ShowResult::Skipped && self) self->close();
     }));
-    AdmobController::ShowReward([self](ShowResult r) {
-      if (self) self->getResult.emit(r);
+    AdmobController::ShowReward([self, offer](ShowResult r) {
+      if (self && offer == currentOffer()) self->getResult.emit(r);
+      else logUnreceived(std::string("a rewarded video ") + showResultName(r), r == ShowResult::Finished, !self);
     });
     return;
   }
@@ -137,9 +151,10 @@ void VAdsPopup::BtnYes() {
     VideoShowOptions options;
     // Called on the second network's thread: the result crosses to the main loop before the
     // subject sees it.
-    options.resultCallback = [self](VideoShowResult r) {
-      MainLoopQueue::post([self, r] {
-        if (self) self->getResultVidnet.emit(r);
+    options.resultCallback = [self, offer](VideoShowResult r) {
+      MainLoopQueue::post([self, offer, r] {
+        if (self && offer == currentOffer()) self->getResultVidnet.emit(r);
+        else logUnreceived("the second network's video", r == VideoShowResult::Finished, !self);
       });
     };
     disPopup().add(getResultVidnet.subscribeFirst([](const VideoShowResult& r) {

@@ -90,6 +90,33 @@ TEST_F(RubbishTest, AVideoClosedEarlyLeavesTheItemLocked) {
   EXPECT_EQ(store().getInt("item_a"), 0);
 }
 
+// The popup closed and the board left while the video played: the reward lands all the same,
+// shown the next time the item is seen, or stored under its key when the item is gone.
+TEST_F(RubbishTest, AVideoFinishedAfterItsPopupAndItemWentAwayStillUnlocks) {
+  for (bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "item destroyed" : "board hidden");
+    KeyValueStore::setCurrent(KeyValueStore::inMemory());
+    start();
+    seconds(kLoad + 0.1);
+    press("/Canvas/Items/ItemA");
+    press("/Canvas/Popup/Yes");
+    ASSERT_EQ(fullScreen(), AdOverlayKind::RewardedVideo);
+    popup().node().setActive(false);
+    if (destroyed) scene->destroy(scene->find("/Canvas/Items/ItemA"));
+    else scene->find("/Canvas/Items")->setActive(false);
+    frames(1);
+    primary->finishNow();
+    frames(2);
+    EXPECT_EQ(store().getInt("item_a"), 1);
+    EXPECT_EQ(store().getInt("item_b"), 0);
+    if (destroyed) continue;
+    scene->find("/Canvas/Items")->setActive(true);
+    EXPECT_TRUE(item("ItemA").isOpen.value());
+    EXPECT_FALSE(lock("ItemA").activeSelf());
+    EXPECT_TRUE(lock("ItemB").activeSelf());
+  }
+}
+
 TEST_F(RubbishTest, TheOverlayMovesLastWhenSiblingsAreAdded) {
   // The overlay as the pressable node itself, among buttons that are made after it.
   load(R"({"name": "board", "nodes": [

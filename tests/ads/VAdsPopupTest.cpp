@@ -249,5 +249,25 @@ TEST_F(VAdsPopupTest, ASecondRequesterReplacesTheFirst) {
   EXPECT_EQ(second, 1);
 }
 
+// Nothing in the app opens an offer under a playing video, yet if something did, the first
+// offer's reward would have nobody left: it says so instead of vanishing.
+TEST_F(VAdsPopupTest, ARewardWhoseOfferWasReplacedIsLoggedAsLost) {
+  for (bool primaryNetwork : {true, false}) {
+    SCOPED_TRACE(primaryNetwork ? "primary" : "second network");
+    fresh(primaryNetwork ? AdFill::Always : AdFill::Never, AdFill::Always);
+    seconds(kLoad + 0.1);
+    Log::clear();
+    int first = 0, second = 0;
+    request(3, &first);
+    press("/Canvas/Popup/Yes");
+    ASSERT_TRUE(fullScreen());
+    request(3, &second);
+    (primaryNetwork ? primary->finishNow() : this->second->finishNow());
+    frames(2);
+    EXPECT_EQ(first + second, 0);
+    EXPECT_TRUE(Log::contains("arrived after its offer was replaced by another; nobody receives it"));
+  }
+}
+
 }  // namespace
 }  // namespace gb
