@@ -18,6 +18,8 @@ JObject Vibration::vibratorObject() {
         java.getStaticObject(s.playerClass.get(), "currentActivity", "android.app.Activity").get());
     s.vibrator = java.newGlobalRef(
         java.callObject(s.currentActivity.get(), "getSystemService", "java.lang.Object", {"vibrator"}).get());
+    LocalRef version = java.findClass("android.os.Build$VERSION");
+    s.sdkInt = java.getStaticInt(version.get(), "SDK_INT");
     state_ = std::move(s);
   }
   return state_.vibrator.get();
@@ -26,11 +28,24 @@ JObject Vibration::vibratorObject() {
 void Vibration::Vibrate() { Vibrate(DEFAULT_MILLISECONDS); }
 
 void Vibration::Vibrate(int64_t milliseconds) {
-  javaBridge().callVoid(vibratorObject(), "vibrate", {milliseconds});
+  JavaBridge& java = javaBridge();
+  JObject vibrator = vibratorObject();
+  if (state_.sdkInt < EFFECT_API_LEVEL) return java.callVoid(vibrator, "vibrate", {milliseconds});
+  LocalRef effectClass = java.findClass(kEffectClass);
+  int32_t amplitude = java.getStaticInt(effectClass.get(), "DEFAULT_AMPLITUDE");
+  vibrateWith(java.callStaticObject(effectClass.get(), "createOneShot", kEffectClass, {milliseconds, amplitude}));
 }
 
 void Vibration::Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) {
-  javaBridge().callVoid(vibratorObject(), "vibrate", {pattern, repeat});
+  JavaBridge& java = javaBridge();
+  JObject vibrator = vibratorObject();
+  if (state_.sdkInt < EFFECT_API_LEVEL) return java.callVoid(vibrator, "vibrate", {pattern, repeat});
+  LocalRef effectClass = java.findClass(kEffectClass);
+  vibrateWith(java.callStaticObject(effectClass.get(), "createWaveform", kEffectClass, {pattern, repeat}));
+}
+
+void Vibration::vibrateWith(const LocalRef& effect) {
+  javaBridge().callVoid(state_.vibrator.get(), "vibrate", {JArg(effect, kEffectClass)});
 }
 
 void Vibration::Cancel() { javaBridge().callVoid(vibratorObject(), "cancel"); }

@@ -115,14 +115,15 @@ std::vector<std::string> desktopEvents(const DesktopAndroidHost& host) {
                   std::to_string(picture.height()));
   }
   for (const VibrationRecord& v : host.vibrations()) {
+    std::string effect = v.effect ? "effect " : "";
     switch (v.kind) {
       case VibrationRecord::Kind::OneShot:
-        out.push_back("vibrate " + std::to_string(v.milliseconds));
+        out.push_back(effect + "vibrate " + std::to_string(v.milliseconds));
         break;
       case VibrationRecord::Kind::Pattern: {
         std::vector<std::string> ms;
         for (int64_t m : v.pattern) ms.push_back(std::to_string(m));
-        out.push_back("pattern [" + joined(ms, ", ") + "] repeat " + std::to_string(v.repeat));
+        out.push_back(effect + "pattern [" + joined(ms, ", ") + "] repeat " + std::to_string(v.repeat));
         break;
       }
       case VibrationRecord::Kind::Cancel:
@@ -269,8 +270,8 @@ TEST_F(ShareJniTest, VibrationAndPluginPreferencesMakeTheSameCalls) {
     w.results.push_back(w.prefs->getPreferences("ad_mode").value_or("null"));
     w.results.push_back(w.prefs->getPreferences("missing").value_or("null"));
   });
-  EXPECT_EQ(run.events, (std::vector<std::string>{"vibrate 200", "vibrate 50",
-                                                  "pattern [0, 100, 50, 100] repeat -1", "cancel"}));
+  EXPECT_EQ(run.events, (std::vector<std::string>{"effect vibrate 200", "effect vibrate 50",
+                                                  "effect pattern [0, 100, 50, 100] repeat -1", "cancel"}));
   EXPECT_EQ(run.results, (std::vector<std::string>{"quiet", ""}));
   EXPECT_EQ(run.calls.front(), "android.app.Activity.getSystemService(java.lang.String)");
 }

@@ -6,8 +6,8 @@ import android.os.Vibrator;
 import org.glimmerbox.Recorder;
 
 public class Activity {
-  private final ContentResolver resolver = new ContentResolver();
-  private final Vibrator vibrator = new Vibrator();
+  private final ContentResolver resolver = new ContentResolver() {};
+  private final Vibrator vibrator = new Vibrator() {};
 
   public void startActivity(Intent intent) {
     Recorder.call("android.app.Activity.startActivity(android.content.Intent)");

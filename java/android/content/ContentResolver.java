@@ -1,3 +1,3 @@
 package android.content;
 
-public class ContentResolver {}
+public abstract class ContentResolver {}

@@ -6,8 +6,8 @@ import java.io.IOException;
 import javax.imageio.ImageIO;
 import org.glimmerbox.Recorder;
 
-public final class BitmapFactory {
-  private BitmapFactory() {}
+public class BitmapFactory {
+  public BitmapFactory() {}
 
   /** The decoded picture, or null when the bytes are not one. */
   public static Bitmap decodeByteArray(byte[] data, int offset, int length) {

@@ -5,13 +5,25 @@ import java.io.File;
 import java.nio.charset.StandardCharsets;
 import org.glimmerbox.Recorder;
 
-public final class Uri implements Parcelable {
+public abstract class Uri implements Parcelable {
   private static final String UNRESERVED = "_-!.~'()*";
-  private final String text;
 
-  private Uri(String text) {
-    this.text = text;
+  Uri() {
     Recorder.made(this);
+  }
+
+  /** The URI as its text; Android's own subclasses are hidden, so is this one. */
+  static final class StringUri extends Uri {
+    private final String text;
+
+    StringUri(String text) {
+      this.text = text;
+    }
+
+    @Override
+    public String toString() {
+      return text;
+    }
   }
 
   /** "file://" and the absolute path, encoded as Android's Uri.encode(path, "/") does. */
@@ -28,11 +40,6 @@ public final class Uri implements Parcelable {
         s.append('%').append(String.format("%02X", b & 0xff));
       }
     }
-    return new Uri(s.toString());
-  }
-
-  @Override
-  public String toString() {
-    return text;
+    return new StringUri(s.toString());
   }
 }

@@ -3,7 +3,7 @@ package android.os;
 import java.util.Arrays;
 import org.glimmerbox.Recorder;
 
-public class Vibrator {
+public abstract class Vibrator {
   public void vibrate(long milliseconds) {
     Recorder.call("android.os.Vibrator.vibrate(long)");
     Recorder.event("vibrate " + milliseconds);
@@ -13,6 +13,12 @@ public class Vibrator {
     Recorder.call("android.os.Vibrator.vibrate(long[], int)");
     if (repeat >= pattern.length) throw new ArrayIndexOutOfBoundsException(repeat);
     Recorder.event("pattern " + Arrays.toString(pattern) + " repeat " + repeat);
+  }
+
+  public void vibrate(VibrationEffect effect) {
+    Recorder.call("android.os.Vibrator.vibrate(android.os.VibrationEffect)");
+    if (effect == null) throw new IllegalArgumentException("effect must not be null");
+    Recorder.event(effect.describe());
   }
 
   public void cancel() {

@@ -49,6 +49,11 @@ struct FileObject : HostObject {
   std::string path;  // absolute, normalised as java.io.File does
 };
 
+struct EffectObject : HostObject {
+  explicit EffectObject(VibrationRecord r) : HostObject("android.os.VibrationEffect"), record(std::move(r)) {}
+  VibrationRecord record;
+};
+
 struct BitmapObject : HostObject {
   explicit BitmapObject(DecodedBitmap b) : HostObject("android.graphics.Bitmap"), bitmap(std::move(b)) {}
   DecodedBitmap bitmap;
@@ -93,6 +98,25 @@ void putExtra(IntentObject& intent, HostCall& call) {
   intent.extras[textArg(call.args[0]).value_or("null")] = call.args[1];
 }
 
+// What a phone of API level `sdk` has of the classes: the later ones are missing, as on that phone.
+std::vector<HostClass> availableAt(std::vector<HostClass> all, int sdk) {
+  std::erase_if(all, [sdk](const HostClass& c) { return c.since > sdk; });
+  for (HostClass& c : all) {
+    std::erase_if(c.methods, [sdk](const HostMethod& m) { return m.since > sdk; });
+    std::erase_if(c.staticFields, [sdk](const HostField& f) { return f.since > sdk; });
+  }
+  return all;
+}
+
+// A timing pattern as Android checks it: off, on, off, ... milliseconds, none negative, and a
+// repeat index inside it or -1.
+void checkPattern(const std::vector<int64_t>& pattern, int32_t repeat, const char* badRepeat) {
+  if (repeat < -1 || repeat >= int64_t(pattern.size()))
+    throw JavaThrow{badRepeat, "repeat index " + std::to_string(repeat)};
+  for (int64_t t : pattern)
+    if (t < 0) throw JavaThrow{"java.lang.IllegalArgumentException", "negative timing in the pattern"};
+}
+
 }  // namespace
 
 AndroidWorld::AndroidWorld(AndroidHostConfig config, std::function<ObjectPtr(ObjectPtr)> number)
@@ -135,7 +159,12 @@ std::vector<HostClass> AndroidWorld::classes() {
       intentClass(),
       activityClass(),
       vibratorClass(),
+      vibrationEffectClass(),
   };
+  all.push_back({"android.os.Build$VERSION",
+                 {},
+                 {},
+                 {{"SDK_INT", "int", [this] { return HostValue{int32_t(config_.sdkInt)}; }, 4}}});
   all.push_back({"android.net.Uri",
                  {"android.os.Parcelable"},
                  {staticMethod("fromFile", {"java.io.File"}, "android.net.Uri",
@@ -176,7 +205,7 @@ std::vector<HostClass> AndroidWorld::classes() {
                  {}});
   HostField activity{"currentActivity", "android.app.Activity", [this] { return HostValue{activity_}; }};
   all.push_back({kPlayerClass, {}, {}, {activity}});
-  return all;
+  return availableAt(std::move(all), config_.sdkInt);
 }
 
 HostClass AndroidWorld::intentClass() {
@@ -239,19 +268,49 @@ HostClass AndroidWorld::vibratorClass() {
               [record](HostCall& c) {
                 const auto& pattern = longsArg(c.args[0]);
                 int32_t repeat = std::get<int32_t>(c.args[1]);
-                if (repeat < -1 || repeat >= int64_t(pattern.size()))
-                  throw JavaThrow{"java.lang.ArrayIndexOutOfBoundsException",
-                                  "repeat index " + std::to_string(repeat)};
-                for (int64_t t : pattern)
-                  if (t < 0)
-                    throw JavaThrow{"java.lang.IllegalArgumentException", "negative timing in the pattern"};
+                checkPattern(pattern, repeat, "java.lang.ArrayIndexOutOfBoundsException");
                 return record({VibrationRecord::Kind::Pattern, 0, pattern, repeat});
               }),
+       {"vibrate", false, {"android.os.VibrationEffect"}, "void",
+        [record](HostCall& c) {
+          auto effect = std::dynamic_pointer_cast<EffectObject>(objectArg(c.args[0]));
+          if (!effect) throw JavaThrow{"java.lang.IllegalArgumentException", "effect must not be null"};
+          return record(effect->record);
+        },
+        26},
        method("cancel", {}, "void",
               [record](HostCall&) {
                 return record({VibrationRecord::Kind::Cancel, 0, {}, -1});
               })},
       {}};
+}
+
+HostClass AndroidWorld::vibrationEffectClass() {
+  auto make = [this](VibrationRecord r) -> HostValue {
+    r.effect = true;
+    return number_(std::make_shared<EffectObject>(std::move(r)));
+  };
+  return {"android.os.VibrationEffect",
+          {"android.os.Parcelable"},
+          {staticMethod("createOneShot", {"long", "int"}, "android.os.VibrationEffect",
+                        [make](HostCall& c) {
+                          int64_t ms = std::get<int64_t>(c.args[0]);
+                          int32_t amplitude = std::get<int32_t>(c.args[1]);
+                          if (ms <= 0) throw JavaThrow{"java.lang.IllegalArgumentException", "timing must be positive"};
+                          if (amplitude != -1 && (amplitude < 1 || amplitude > 255))
+                            throw JavaThrow{"java.lang.IllegalArgumentException",
+                                            "amplitude must be between 1 and 255 or DEFAULT_AMPLITUDE"};
+                          return make({VibrationRecord::Kind::OneShot, ms, {}, -1});
+                        }),
+           staticMethod("createWaveform", {"long[]", "int"}, "android.os.VibrationEffect",
+                        [make](HostCall& c) {
+                          const auto& pattern = longsArg(c.args[0]);
+                          int32_t repeat = std::get<int32_t>(c.args[1]);
+                          checkPattern(pattern, repeat, "java.lang.IllegalArgumentException");
+                          return make({VibrationRecord::Kind::Pattern, 0, pattern, repeat});
+                        })},
+          {{"DEFAULT_AMPLITUDE", "int", [] { return HostValue{int32_t(-1)}; }}},
+          26};
 }
 
 HostValue AndroidWorld::startActivity(HostCall& call) {

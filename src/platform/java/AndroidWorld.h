@@ -19,7 +19,9 @@ class AndroidWorld {
   AndroidWorld(AndroidHostConfig config, std::function<ObjectPtr(ObjectPtr)> number);
   ~AndroidWorld();
 
-  std::vector<HostClass> classes();  // bodies refer to this world, which must outlive them
+  // The classes and members of the configured API level; bodies refer to this world, which must
+  // outlive them.
+  std::vector<HostClass> classes();
 
   void replaceCurrentActivity();
   void setClipboardHook(std::function<void(const std::string&)> hook);
@@ -35,6 +37,7 @@ class AndroidWorld {
   HostClass intentClass();
   HostClass activityClass();
   HostClass vibratorClass();
+  HostClass vibrationEffectClass();
   HostValue startActivity(HostCall& call);
   HostValue insertImage(HostCall& call);
   HostValue decodeByteArray(HostCall& call);

@@ -24,12 +24,16 @@ namespace gb {
 //   kPlayerClass: static android.app.Activity currentActivity
 //   android.app.Activity: void startActivity(Intent), ContentResolver getContentResolver(),
 //     java.lang.Object getSystemService(String) ("vibrator" gives the vibrator, others null)
-//   android.os.Vibrator: vibrate(long), vibrate(long[], int), cancel(); no vibrate()
+//   android.os.Vibrator: vibrate(long), vibrate(long[], int), cancel(); no vibrate(); from API
+//     level 26 vibrate(android.os.VibrationEffect), with VibrationEffect's static
+//     createOneShot(long, int), createWaveform(long[], int) and int DEFAULT_AMPLITUDE
+//   android.os.Build$VERSION: static int SDK_INT, the configured API level
 //   com.qz.mylibrary.Clazz: static String getVar(android.app.Activity, String), the key's value in
 //     plugin.properties of the data folder, or the empty text
 // On the desktop, starting an ACTION_SEND intent (alone or in a chooser) gives EXTRA_TEXT to the
 // clipboard hook and opens an attached image/* file with the image viewer hook; a gallery entry
 // is a new PNG in <pictures>/Glimmerbox. Everything is recorded. One thread, the creator's.
+// Classes and members that the configured API level does not have yet are missing, as on a phone.
 class DesktopAndroidHost final : public JavaBridge {
  public:
   explicit DesktopAndroidHost(AndroidHostConfig config);

@@ -51,12 +51,14 @@ struct HostMethod {
   std::vector<std::string> params;  // Java type names
   std::string returns;              // Java type name; "void" for constructors
   std::function<HostValue(HostCall&)> body;
+  int since = 1;  // the API level that added it: a phone below that level does not have it
 };
 
 struct HostField {
   std::string name;
   std::string type;  // Java type name
   std::function<HostValue()> read;
+  int since = 1;
 };
 
 struct HostClass {
@@ -64,6 +66,7 @@ struct HostClass {
   std::vector<std::string> supers;  // direct superclass and interfaces; java.lang.Object is implied
   std::vector<HostMethod> methods;
   std::vector<HostField> staticFields;
+  int since = 1;
 };
 
 // Argument readers for method bodies; a null where a value is needed throws NullPointerException.

@@ -46,6 +46,7 @@ struct VibrationRecord {
   int64_t milliseconds = 0;      // OneShot
   std::vector<int64_t> pattern;  // Pattern: off, on, off, ... in milliseconds
   int32_t repeat = -1;           // Pattern: index to repeat from, -1 for once
+  bool effect = false;           // made through android.os.VibrationEffect (API level 26 and later)
 };
 
 }  // namespace gb

@@ -158,6 +158,9 @@ LocalRef JavaBridge::callStaticObject(JObject cls, std::string_view method, std:
 std::optional<std::string> JavaBridge::getStaticString(JObject cls, std::string_view field) {
   return expect<std::optional<std::string>>(doGetStaticField(cls, field, {JType::Kind::String, {}}), field);
 }
+int32_t JavaBridge::getStaticInt(JObject cls, std::string_view field) {
+  return expect<int32_t>(doGetStaticField(cls, field, {JType::Kind::Int, {}}), field);
+}
 LocalRef JavaBridge::getStaticObject(JObject cls, std::string_view field, std::string_view fieldClass) {
   if (fieldClass.empty())
     throw Error("a static object field read must name the field's class: " + std::string(field));

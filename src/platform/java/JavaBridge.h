@@ -144,6 +144,7 @@ class JavaBridge {
                             const JArgs& args = {});
 
   std::optional<std::string> getStaticString(JObject cls, std::string_view field);
+  int32_t getStaticInt(JObject cls, std::string_view field);
   LocalRef getStaticObject(JObject cls, std::string_view field, std::string_view fieldClass);
 
   GlobalRef newGlobalRef(JObject object);  // a reference that may outlive the calling block
