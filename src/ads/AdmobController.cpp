@@ -115,7 +115,12 @@ void AdmobController::Show() {
       if (self && self->interstitial) self->RequestInterstitial();  // none: DisableAds came first
     });
   }));
-  interstitial->show();
+  if (!interstitial->show()) {
+    // Another ad was up: this change showed nothing, so the cool-down does not start and the
+    // loaded interstitial waits for the next change.
+    closed.remove(id->load());
+    return;
+  }
   Routines::start(TimeoutRoutine(), this);
 }
 

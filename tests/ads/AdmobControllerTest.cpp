@@ -97,6 +97,23 @@ TEST_F(AdmobControllerTest, ScreenChangesShowOneInterstitialPerRealTimeCoolDown)
   EXPECT_EQ(primary->counts().interstitialShows, 2);
 }
 
+TEST_F(AdmobControllerTest, AScreenChangeUnderAnotherAdStartsNoCoolDown) {
+  start();
+  seconds(kLoad + 0.1);
+  AdmobController::ShowReward(collect());
+  ASSERT_EQ(fullScreen(), AdOverlayKind::RewardedVideo);
+  AdmobController::SceneLoading();
+  EXPECT_EQ(fullScreen(), AdOverlayKind::RewardedVideo);
+  EXPECT_TRUE(controller().timeout);
+  EXPECT_EQ(controller().interstitial->onAdClosed().size(), 0u);  // no handler left for an ad never shown
+  primary->closeNow();
+  frames(1);
+  AdmobController::SceneLoading();  // the interstitial kept for this change
+  EXPECT_EQ(fullScreen(), AdOverlayKind::Interstitial);
+  EXPECT_FALSE(controller().timeout);
+  EXPECT_EQ(primary->counts().interstitialShows, 1);
+}
+
 TEST_F(AdmobControllerTest, TheClosedInterstitialsSuccessorIsRequestedOnTheMainLoop) {
   start();
   seconds(kLoad + 0.1);

@@ -19,25 +19,27 @@ bool InterstitialAd::isLoaded() const {
   return state_->loaded;
 }
 
-void InterstitialAd::show() {
+bool InterstitialAd::show() {
   AdNetworkCore& core = *state_->core;
   std::weak_ptr<InterstitialState> weak = state_;
   std::unique_lock lock(core.mutex);
   if (!state_->loaded) {
     lock.unlock();
     Log::error("interstitial " + state_->unitId + " is not loaded; nothing to show");
-    return;
+    return false;
   }
   FullScreenAd::Show show{AdOverlayKind::Interstitial, "Test interstitial", 0, nullptr, [weak](bool) {
                             if (auto state = weak.lock()) state->onClosed.emit();
                           }};
   if (!core.screen.present(std::move(show))) {
     lock.unlock();
-    Log::error("interstitial " + state_->unitId + " not shown: another ad is on screen");
-    return;
+    // Expected at times (a video of the other network is up): the caller hears it from the result.
+    Log::info("interstitial " + state_->unitId + " not shown: another ad is on screen");
+    return false;
   }
   state_->loaded = false;
   ++core.counts.interstitialShows;
+  return true;
 }
 
 void InterstitialAd::destroy() {

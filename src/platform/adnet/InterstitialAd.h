@@ -18,8 +18,8 @@ class InterstitialAd {
   void loadAd(const AdRequest& request);  // completes after the load delay, if the network fills
   bool isLoaded() const;
   // Puts the loaded ad over the app with a close button; it is used up. Without a loaded ad, or
-  // with another ad on screen, it logs and does nothing.
-  void show();
+  // with another ad on screen, it logs and does nothing. True when it went on screen.
+  bool show();
   void destroy();  // it can no longer load or show; its handlers are dropped
 
   SdkEvent<>& onAdLoaded() const;  // on the network's worker

@@ -77,7 +77,7 @@ bool AdOverlayView::overlayWouldTake(Vec2) const {
 bool AdOverlayView::overlayBackKey() {
   AdNetwork* n = AdNetwork::current();
   VideoAdNetwork* v = VideoAdNetwork::current();
-  return (n && n->closeNow()) || (v && v->closeNow());
+  return (v && v->closeNow()) || (n && n->closeNow());  // the second network's draws on top
 }
 
 bool AdOverlayView::overlayPointer(PointerPhase phase, Vec2 p) {
