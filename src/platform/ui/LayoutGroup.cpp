@@ -28,6 +28,8 @@ GB_REGISTER_COMPONENT(GridLayoutGroup, LayoutGroup) {
   t.field("constraintCount", &GridLayoutGroup::constraintCount);
 }
 
+GB_REGISTER_COMPONENT(LayoutElement, Component) { t.field("ignoreLayout", &LayoutElement::ignoreLayout); }
+
 GB_REGISTER_COMPONENT(ContentSizeFitter, Component) {
   t.field("fitWidth", &ContentSizeFitter::fitWidth);
   t.field("fitHeight", &ContentSizeFitter::fitHeight);
@@ -61,15 +63,24 @@ void FieldTraits<GridConstraint>::load(GridConstraint& f, const Value& v, LoadCo
 
 Value FieldTraits<GridConstraint>::save(const GridConstraint& f) { return Value(kConstraints[int(f)]); }
 
+bool LayoutElement::ignores(const Node& child) {
+  const LayoutElement* e = child.getComponent<LayoutElement>();
+  return e && e->enabled() && !e->removed() && e->ignoreLayout;
+}
+
+namespace {
+bool placed(const Node& child) { return child.activeSelf() && !LayoutElement::ignores(child); }
+}  // namespace
+
 int LayoutGroup::activeChildCount() const {
   int n = 0;
-  for (auto& c : node().children()) n += c->activeSelf();
+  for (auto& c : node().children()) n += placed(*c);
   return n;
 }
 
 Node* LayoutGroup::activeChild(int i) const {
   for (auto& c : node().children())
-    if (c->activeSelf() && i-- == 0) return c.get();
+    if (placed(*c) && i-- == 0) return c.get();
   return nullptr;
 }
 

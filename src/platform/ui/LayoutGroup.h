@@ -21,8 +21,9 @@ class LayoutGroup : public Component {
   virtual Vec2 preferredSize() = 0;  // the size the children need, padding included
 
  protected:
+  // The children it places: active ones that do not ignore the layout, in sibling order.
   int activeChildCount() const;
-  Node* activeChild(int i) const;  // i-th active child; nullptr past the end
+  Node* activeChild(int i) const;  // i-th placed child; nullptr past the end
   static void place(Node& child, Vec2 upperLeft, Vec2 size);  // upper-left corner in own units from the group's upper-left
 };
 
@@ -68,6 +69,17 @@ class GridLayoutGroup : public LayoutGroup {
 
  private:
   void gridShape(int count, int& columns, int& rows) const;
+};
+
+// On a child of a layout group: with ignoreLayout, the group leaves the child where its own
+// rectangle puts it (an overlay over a cell, say), and the child neither takes a place nor
+// counts in the group's preferred size.
+class LayoutElement : public Component {
+  GB_COMPONENT(LayoutElement)
+ public:
+  bool ignoreLayout = false;
+
+  static bool ignores(const Node& child);  // an enabled LayoutElement with ignoreLayout
 };
 
 // Resizes its node to the preferred size of the layout group on the same node, per axis.

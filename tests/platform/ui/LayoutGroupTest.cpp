@@ -79,5 +79,40 @@ TEST_F(LayoutGroupTest, GridFillsRowsByConstraintAndAlignsTheUsedCells) {
   EXPECT_EQ(grid->preferredSize(), (Vec2{210, 340}));
 }
 
+// An overlay among the cells keeps its own rectangle and takes no place; the others are placed
+// as if it were not there, in a grid and in a fitted column alike.
+TEST_F(LayoutGroupTest, ChildThatIgnoresTheLayoutKeepsItsRectangleAndTakesNoPlace) {
+  auto* grid = group->addComponent<GridLayoutGroup>();
+  grid->cellSize = {100, 100};
+  grid->constraint = GridConstraint::FixedColumnCount;
+  grid->constraintCount = 2;
+  Node* first = child({7, 7});
+  Node* overlay = box(group, "overlay", {50, -20}, {300, 120});
+  overlay->addComponent<LayoutElement>()->ignoreLayout = true;
+  Node* second = child({7, 7});
+  RectF overlayRect = UiRect::screenRect(*overlay);
+  layout();
+  EXPECT_EQ(UiRect::screenRect(*overlay), overlayRect);
+  EXPECT_EQ(upperLeft(*second), (Vec2{340, 1160}));
+  EXPECT_EQ(grid->preferredSize(), (Vec2{200, 100}));
+  EXPECT_EQ(upperLeft(*first), (Vec2{240, 1160}));
+
+  overlay->getComponent<LayoutElement>()->ignoreLayout = false;  // now it is a cell like the others
+  layout();
+  EXPECT_EQ(upperLeft(*overlay), (Vec2{340, 1160}));
+  EXPECT_EQ(upperLeft(*second), (Vec2{240, 1060}));
+
+  Node* list = box(canvas(), "list", {0, 0}, {600, 0});
+  list->addComponent<VerticalLayoutGroup>();
+  list->addComponent<ContentSizeFitter>()->fitHeight = true;
+  Node* row = box(list, "row", {0, 0}, {600, 50});
+  Node* cover = box(list, "cover", {0, 0}, {600, 500});
+  cover->addComponent<LayoutElement>()->ignoreLayout = true;
+  layout();
+  EXPECT_EQ(list->rectSize().y, 50);
+  EXPECT_EQ(upperLeft(*row), upperLeft(*list));
+  EXPECT_EQ(cover->rectSize(), (Vec2{600, 500}));
+}
+
 }  // namespace
 }  // namespace gb
