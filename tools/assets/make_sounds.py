@@ -433,6 +433,55 @@ def r_horn(w):
     return w.synth(0.75, honk(0.0, 0.26) + honk(0.36, 0.36), "overdrive", "8", "reverb", "15")
 
 
+def r_ufo(w):
+    # a flying saucer: a warbling tone that swoops up and drifts away
+    return w.synth(1.1, [
+        Voice(0, 1.1, "sine", pitch=[(0, 420), (0.35, 900), (1.1, 650)], level=env_asr(0.05, 1.1, 0.35),
+              vibrato=(11, 1.6)),
+        Voice(0, 1.1, "triangle", pitch=[(0, 843), (0.35, 1805), (1.1, 1302)], level=env_asr(0.05, 1.1, 0.35),
+              vibrato=(11, 1.6), gain=0.35),
+    ], "phaser", "0.8", "0.74", "3", "0.4", "0.5", "-t", "reverb", "30")
+
+
+def r_magic(w):
+    # a wand: a fast harp run up a bright scale, then a shimmering bell
+    notes = [523.25, 659.25, 783.99, 1046.5, 1318.5, 1568.0, 2093.0]
+    run_notes = [Voice(i * 0.055, 0.6, "sine", pitch=[(0, f)], level=env_ad(0.003, 0.6, 4),
+                       harmonics=[1, 0.4, 0.15], gain=0.6) for i, f in enumerate(notes)]
+    bell = Voice(0.42, 0.9, "sine", pitch=[(0, 2637)], level=env_ad(0.002, 0.9, 3.5), vibrato=(7, 0.15),
+                 harmonics=[1, 0, 0.3, 0, 0.1], gain=0.5)
+    return w.synth(1.35, run_notes + [bell], "reverb", "40")
+
+
+def r_rocket(w):
+    # a rocket: a rumble that builds into a rising roar and whooshes off
+    return w.synth(1.3, [
+        Voice(0, 1.3, "noise", level=[(0, 0), (0.25, 0.6), (0.9, 1.0), (1.3, 0)],
+              filt=("band", [(0, 180), (0.6, 700), (1.3, 3500)], 1.4)),
+        Voice(0, 1.3, "saw", pitch=[(0, 55), (1.3, 220)], level=[(0, 0), (0.3, 0.5), (1.0, 0.4), (1.3, 0)],
+              filt=("low", [(0, 300), (1.3, 1200)], 1.0), gain=0.4),
+    ], "overdrive", "4", "reverb", "20")
+
+
+def cuckoo(start):
+    return [Voice(start, 0.2, "sine", pitch=[(0, 740)], level=env_asr(0.01, 0.2, 0.06), harmonics=[1, 0.25]),
+            Voice(start + 0.24, 0.3, "sine", pitch=[(0, 587)], level=env_asr(0.01, 0.3, 0.1), harmonics=[1, 0.25])]
+
+
+def r_cuckoo(w):
+    # a cuckoo clock calling twice
+    return w.synth(1.25, cuckoo(0.0) + cuckoo(0.66), "reverb", "25")
+
+
+def r_unlock(w):
+    # something opens: a quick rising sparkle and a warm chord under it
+    sparkle = [Voice(i * 0.045, 0.35, "sine", pitch=[(0, f)], level=env_ad(0.002, 0.35, 4), gain=0.5)
+               for i, f in enumerate([1046.5, 1318.5, 1568.0, 2093.0, 2637.0])]
+    chord = [Voice(0.18, 0.5, "triangle", pitch=[(0, f)], level=env_ad(0.01, 0.5, 3), gain=0.35)
+             for f in (523.25, 659.25, 783.99)]
+    return w.synth(0.7, sparkle + chord, "reverb", "35")
+
+
 def jingle(w, notes, step=0.09, last=0.35):
     parts = [w.tone(f"{step if i < len(notes) - 1 else last}", "pluck", n, "vol", "0.8") for i, n in enumerate(notes)]
     return w.cat(*parts, effects=("reverb", "30"))
@@ -481,6 +530,9 @@ PHRASE_VOICES = [
     dict(voice="en+m1", pitch=60, speed=165),
     dict(voice="en+f4", pitch=95, speed=150),
     dict(voice="en+m2", pitch=40, speed=130),
+    dict(voice="en+f3", pitch=80, speed=160),
+    dict(voice="en+m3", pitch=50, speed=140),
+    dict(voice="en+f2", pitch=70, speed=155),
 ]
 
 
@@ -495,7 +547,8 @@ def r_phrase(index, phrases_path):
     return build
 
 
-BOARD = [r_drum, r_trumpet, r_bell, r_meow, r_bark, r_moo, r_quack, r_ribbit, r_laser, r_boing, r_whistle, r_horn]
+BOARD = [r_drum, r_trumpet, r_bell, r_meow, r_bark, r_moo, r_quack, r_ribbit, r_laser, r_boing, r_whistle, r_horn,
+         r_ufo, r_magic, r_rocket, r_cuckoo]
 
 # name -> (recipe, shortest and longest allowed length in seconds, loops?)
 def recipes(phrases_path):
@@ -504,6 +557,7 @@ def recipes(phrases_path):
         "pop": (r_pop, 0.08, 0.2, False),
         "squeak": (r_squeak, 0.3, 0.5, False),
         "squeak_loop": (r_squeak_loop, 1.0, 1.0, True),
+        "unlock": (r_unlock, 0.5, 1.0, False),
     }
     for i, r in enumerate(BOARD):
         table[f"board_{i}"] = (r, 0.3, 1.5, False)
