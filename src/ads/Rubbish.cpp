@@ -1,7 +1,10 @@
 #include "ads/Rubbish.h"
 
+#include <algorithm>
+
 #include "ads/VAdsPopup.h"
 #include "platform/device/Log.h"
+#include "platform/scene/Scene.h"
 #include "platform/store/KeyValueStore.h"
 #include "support/VLab.h"
 #include "support/VSound.h"
@@ -12,7 +15,9 @@ GB_REGISTER_COMPONENT(Rubbish, Component) {
   t.field("btn", &Rubbish::btn)
       .field("lockObj", &Rubbish::lockObj)
       .field("isOpen", &Rubbish::isOpen)
-      .field("prefsName", &Rubbish::prefsName);
+      .field("prefsName", &Rubbish::prefsName)
+      .field("celebrateClip", &Rubbish::celebrateClip)
+      .field("celebratePrefab", &Rubbish::celebratePrefab);
 }
 
 void Rubbish::onEnable() {
@@ -50,7 +55,9 @@ void Rubbish::btnPress() {
 
 void Rubbish::unlock(const Ref<Rubbish>& item, const std::string& key) {
   if (item && item->isActiveAndEnabled()) {
+    bool opens = !item->isOpen.value();
     item->isOpen.set(true);  // Show stores it and hides the overlay
+    if (opens) item->celebrate();
     return;
   }
   // Hidden or gone while the video played: the reward is stored under the item's key all the
@@ -58,6 +65,24 @@ void Rubbish::unlock(const Ref<Rubbish>& item, const std::string& key) {
   Log::info("Rubbish: " + key + " unlocked while its item was " + (item ? "hidden" : "gone"));
   KeyValueStore::current().setInt(key, 1);
   if (item) item->isOpen.set(true);
+}
+
+void Rubbish::celebrate() {
+  if (celebrateClip) VSound::Play(celebrateClip);
+  Node* parent = lockObj->parent();
+  if (!celebratePrefab || !parent || !parent->scene()) return;
+  Node* burst = parent->scene()->instantiate(*celebratePrefab.root, parent);
+  RectTransform& r = burst->rect();
+  const RectTransform& lock = lockObj->rect();
+  Vec2 size = lockObj->rectSize();
+  float side = std::min(size.x, size.y);
+  r.anchorMin = lock.anchorMin;
+  r.anchorMax = lock.anchorMax;
+  r.pivot = {0.5f, 0.5f};
+  // The overlay's centre, whatever its pivot: its pivot point moved by half its size.
+  r.anchoredPosition = lock.anchoredPosition + Vec2{(0.5f - lock.pivot.x) * size.x, (0.5f - lock.pivot.y) * size.y};
+  r.sizeDelta = Vec2{side, side} - (lock.anchorMax - lock.anchorMin) * parent->rectSize();
+  burst->setAsLastSibling();
 }
 
 }  // namespace gb
