@@ -4,8 +4,10 @@
 //   glimmerbox_probe audio-buffer
 //   glimmerbox_probe startup PROGRAM BARE_PROGRAM RUNS
 //   glimmerbox_probe idle PROGRAM SECONDS
+//   glimmerbox_probe rest SECONDS            (every screen in a window, silent and with a sound)
 //   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
 //   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include "platform/audio/Mixer.h"
 #include "platform/backend/headless/OfflineAudio.h"
 #include "platform/backend/sdl/SdlAudioOutput.h"
+#include "platform/device/Application.h"
+#include "platform/rx/MainLoopQueue.h"
 #include "platform/driver/Selector.h"
 
 namespace gb::bench {
@@ -167,6 +171,60 @@ int idle(const std::string& program, double seconds) {
   return 0;
 }
 
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The window's own loop on a screen for `seconds`: CPU seconds per second of this process (the
+// main loop, the sound device's thread, the ad networks' workers).
+double cpuAtRest(BenchApp& bench, double seconds) {
+  std::thread quit([seconds] {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    MainLoopQueue::post([] { Application::requestQuit(); });
+  });
+  double c0 = processCpuSeconds();
+  auto t0 = std::chrono::steady_clock::now();
+  bench.app().run();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  quit.join();
+  return (processCpuSeconds() - c0) / wall;
+}
+
+// Every screen in a window, once silent and once with a looping sound started on top of it
+// (the squeak screen plays its own loop in both): a sound must not make the window redraw.
+int rest(double seconds) {
+  for (const Screen& screen : screens()) {
+    std::string figure = "CPU at rest, " + screen.name + ", window (" + videoDriver() + " driver)";
+    // Recording draws the curve as the microphone hears, and only headless can it hear a script.
+    if (std::find(screen.flags.begin(), screen.flags.end(), "--mic") != screen.flags.end()) continue;
+    try {
+      double silent = 0, sounding = 0;
+      for (bool withSound : {false, true}) {
+        BenchApp bench(screen.flags, true);
+        bench.run(screen.setup);
+        std::unique_ptr<SoundChannel> loop;
+        if (withSound) {
+          loop = Mixer::shared().createChannel();
+          loop->setClip(AudioClip::fromSamples("bench-loop", std::vector<float>(AudioClip::kRate, 0.1f)));
+          loop->setLoop(true);
+          loop->play();
+        }
+        (withSound ? sounding : silent) = cpuAtRest(bench, seconds);
+      }
+      double ratio = silent > 0 ? sounding / silent : 0;
+      row(figure, fmt("%.1f ms per s silent, ", silent * 1e3) + fmt("%.1f ms per s with a sound looping", sounding * 1e3) +
+                      fmt(" (%.2f x)", ratio),
+          "with a sound <= 1.5 x silent", ratio <= 1.5 ? "ok" : "over");
+    } catch (const std::exception& e) {
+      row(figure, std::string("failed: ") + e.what(), "", "over");
+    }
+  }
+  return 0;
+}
+
 int rss(const std::string& program, const std::string& tour) {
   Scratch scratch;
   ChildResult r = runChild({program, "--headless", "--script", tour, "--data-dir", (scratch.path / "data").string(),
@@ -189,7 +247,7 @@ int frames(const std::string& screen, int count) {
 int usage() {
   std::fputs(
       "usage: glimmerbox_probe tap-to-sound | audio-buffer | startup PROGRAM BARE RUNS | idle PROGRAM SECONDS |\n"
-      "       rss PROGRAM TOUR | frames SCREEN COUNT\n",
+      "       rest SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT\n",
       stderr);
   return 2;
 }
@@ -206,6 +264,7 @@ int main(int argc, char** argv) {
     if (a.size() == 4 && a[0] == "startup") return startup(a[1], a[2], std::max(1, std::atoi(a[3].c_str())));
     if (a.size() == 3 && a[0] == "idle") return idle(a[1], std::max(1.0, std::atof(a[2].c_str())));
     if (a.size() == 3 && a[0] == "rss") return rss(a[1], a[2]);
+    if (a.size() == 2 && a[0] == "rest") return rest(std::max(0.5, std::atof(a[1].c_str())));
     if (a.size() == 3 && a[0] == "frames") return frames(a[1], std::max(1, std::atoi(a[2].c_str())));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "glimmerbox_probe: %s\n", e.what());

@@ -23,8 +23,9 @@ std::filesystem::path BenchApp::dataDir() {
   return env && *env ? std::filesystem::path(env) : std::filesystem::path(GB_BENCH_DATA_DIR);
 }
 
-BenchApp::BenchApp(const std::vector<std::string>& flags) : folder_(scratchFolder()) {
-  std::vector<std::string> args{"--headless", "--data-dir", folder_.string(), "--assets", dataDir().string()};
+BenchApp::BenchApp(const std::vector<std::string>& flags, bool window) : folder_(scratchFolder()) {
+  std::vector<std::string> args{"--data-dir", folder_.string(), "--assets", dataDir().string()};
+  if (!window) args.insert(args.begin(), "--headless");
   args.insert(args.end(), flags.begin(), flags.end());
   // GB_BENCH_FLAGS="--lang ru": the same screens in other conditions.
   if (const char* more = std::getenv("GB_BENCH_FLAGS")) {

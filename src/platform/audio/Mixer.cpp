@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/Error.h"
@@ -165,9 +166,13 @@ size_t Mixer::channelCount() const {
   return channels_.size();
 }
 
-size_t Mixer::playingChannels() const {
+double Mixer::secondsUntilNextEnd() const {
   std::lock_guard lock(mutex_);
-  return size_t(std::count_if(channels_.begin(), channels_.end(), [](const SoundChannel* c) { return c->playing_; }));
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const SoundChannel* c : channels_)
+    if (c->playing_ && !c->loop_ && c->pitch_ > 0 && c->clip_)
+      soonest = std::min(soonest, (double(c->clip_->sampleCount()) - c->pos_) / c->pitch_ / AudioClip::kRate);
+  return std::max(0.0, soonest);
 }
 
 void Mixer::mix(float* out, size_t frames) {

@@ -72,7 +72,9 @@ class Mixer {
   std::unique_ptr<SoundChannel> createChannel();
   void mix(float* out, size_t frames);  // the output thread; overwrites out
   size_t channelCount() const;
-  size_t playingChannels() const;  // muted ones too: they still play
+  // Seconds of output until the soonest channel ends by itself (not looping, pitch above 0);
+  // infinity when none will. Something on screen may follow that end; nothing follows the rest.
+  double secondsUntilNextEnd() const;
 
  private:
   friend class SoundChannel;

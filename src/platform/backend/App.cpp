@@ -165,11 +165,12 @@ std::optional<DecodedBitmap> decodePicture(std::span<const uint8_t> bytes) {
   }
 }
 
-// What only the devices know about needing frames: a sound that plays (its end may be awaited),
-// the microphone while it records, a full-screen ad counting down.
+// What only the devices know about needing frames: the end of a sound that ends by itself (a
+// screen may follow it; the mixing itself runs on the audio thread and draws nothing), the
+// microphone while it records, a full-screen ad counting down.
 FrameDemand deviceDemand() {
   FrameDemand d;
-  d.add([] { return Mixer::shared().playingChannels() > 0 ? FrameDemand::kNow : FrameDemand::kNever; });
+  d.add([] { return Mixer::shared().secondsUntilNextEnd(); });
   d.add([] { return Microphone::shared().isCapturing() ? FrameDemand::kNow : FrameDemand::kNever; });
   d.add([] {
     AdNetwork* primary = AdNetwork::current();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,33 @@ TEST_F(MixerTest, LoopMuteAndRestart) {
   ch->play();
   ch->setClip(constant(0.5f, 10));  // a new clip stops the channel
   EXPECT_FALSE(ch->isPlaying());
+}
+
+// The window sleeps while sounds play; it must still wake when one ends by itself.
+TEST_F(MixerTest, TheSoonestEndCountsOnlyChannelsThatEndByThemselves) {
+  const double rate = AudioClip::kRate;
+  EXPECT_EQ(mixer.secondsUntilNextEnd(), std::numeric_limits<double>::infinity());
+  auto looping = mixer.createChannel(), held = mixer.createChannel(), fast = mixer.createChannel(),
+       slow = mixer.createChannel();
+  looping->setClip(constant(0.1f, 100));
+  looping->setLoop(true);
+  held->setClip(constant(0.1f, 100));
+  held->setPitch(0);
+  for (auto* c : {looping.get(), held.get()}) c->play();
+  EXPECT_EQ(mixer.secondsUntilNextEnd(), std::numeric_limits<double>::infinity());
+
+  fast->setClip(constant(0.1f, 1000));
+  fast->setPitch(2);
+  slow->setClip(constant(0.1f, 800));
+  for (auto* c : {fast.get(), slow.get()}) c->play();
+  EXPECT_DOUBLE_EQ(mixer.secondsUntilNextEnd(), 500 / rate);
+  mix(mixer, 300);
+  EXPECT_DOUBLE_EQ(mixer.secondsUntilNextEnd(), 200 / rate);
+  mix(mixer, 200);  // the fast one has ended, the slow one is next
+  EXPECT_FALSE(fast->isPlaying());
+  EXPECT_DOUBLE_EQ(mixer.secondsUntilNextEnd(), 300 / rate);
+  slow->stop();
+  EXPECT_EQ(mixer.secondsUntilNextEnd(), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(MixerTest, ChannelsAddUpAndTheSumIsClamped) {
