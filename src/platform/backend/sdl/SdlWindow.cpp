@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "platform/Error.h"
+#include "platform/backend/sdl/FramePacer.h"
 #include "platform/backend/sdl/ScreenRead.h"
 #include "platform/backend/sdl/SdlDrawer.h"
 #include "platform/backend/sdl/SdlInput.h"
@@ -33,6 +37,7 @@ struct SdlWindow::Impl {
   std::unique_ptr<SdlDrawer> drawer;
   std::unique_ptr<TtfTextEngine> text;
   SdlInput input;
+  std::optional<FramePacer> pacer;
   DrawList list;
   Scene* scene = nullptr;
   Vec2 output;  // renderer pixels
@@ -56,6 +61,23 @@ struct SdlWindow::Impl {
     output = {float(w), float(h)};
     UiSystem::setScreenSize(output);
   }
+  // The display's refresh rate where SDL knows it (0: unknown) and whether the present waits
+  // for it.
+  void startPacing() {
+    SDL_DisplayMode mode{};
+    int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    if (hz <= 0 && SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0)
+      hz = mode.refresh_rate;
+    SDL_RendererInfo info{};
+    bool waits = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    pacer.emplace(double(hz), waits);
+  }
+  void pace() {
+    using clock = std::chrono::steady_clock;
+    double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+    double delay = pacer->delayBeforePresent(now);
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+  }
   void render() {
     if (scene) UiSystem::build(*scene, list);
     else list.clear();
@@ -78,6 +100,7 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
   }
   if (!impl_->renderer) throw Error(std::string("no renderer for the window: ") + SDL_GetError());
   impl_->drawer = std::make_unique<SdlDrawer>(impl_->renderer, true);
+  impl_->startPacing();
   impl_->text = std::make_unique<TtfTextEngine>();
   impl_->measure();
   if (gWakeEvent == 0) gWakeEvent = SDL_RegisterEvents(1);
@@ -106,6 +129,7 @@ void SdlWindow::pollInput() {
 
 void SdlWindow::frame() {
   impl_->render();
+  impl_->pace();
   SDL_RenderPresent(impl_->renderer);
 }
 
