@@ -5,6 +5,7 @@
 //   glimmerbox_probe startup PROGRAM BARE_PROGRAM RUNS
 //   glimmerbox_probe idle PROGRAM SECONDS
 //   glimmerbox_probe rest SECONDS            (every screen in a window, silent and with a sound)
+//   glimmerbox_probe renderers SECONDS       (CPU per frame in a window, GL against the default)
 //   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
 //   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
 #include <sys/resource.h>
@@ -33,6 +34,7 @@
 #include "platform/backend/headless/OfflineAudio.h"
 #include "platform/backend/sdl/SdlAudioOutput.h"
 #include "platform/device/Application.h"
+#include "platform/device/Clock.h"
 #include "platform/rx/MainLoopQueue.h"
 #include "platform/driver/Selector.h"
 
@@ -225,6 +227,31 @@ int rest(double seconds) {
   return 0;
 }
 
+// CPU per frame in a window on a screen that redraws all the time (an ad counting down), with the
+// renderer the window chooses and with GL asked for: on a GL that rasterises on the CPU the window
+// chooses SDL's software renderer.
+int renderers(double seconds) {
+  const Screen& screen = screenNamed("rewarded-video");
+  for (const char* driver : {"", "opengl"}) {
+    std::string figure = std::string("CPU per frame in a window, ") + screen.name + " (" + videoDriver() + " driver, " +
+                         (*driver ? "GL asked for" : "the window's choice") + ")";
+    try {
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+      BenchApp bench(screen.flags, true);
+      bench.run(screen.setup);
+      uint64_t f0 = Time::frameCount();
+      double cpu = cpuAtRest(bench, seconds);
+      double frames = double(Time::frameCount() - f0) / seconds;
+      row(figure, fmt("%.2f ms per frame", frames > 0 ? cpu * 1e3 / frames : 0) + fmt(" at %.0f frames per s", frames), "",
+          "-");
+    } catch (const std::exception& e) {
+      row(figure, std::string("failed: ") + e.what(), "", "over");
+    }
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+  return 0;
+}
+
 int rss(const std::string& program, const std::string& tour) {
   Scratch scratch;
   ChildResult r = runChild({program, "--headless", "--script", tour, "--data-dir", (scratch.path / "data").string(),
@@ -247,7 +274,7 @@ int frames(const std::string& screen, int count) {
 int usage() {
   std::fputs(
       "usage: glimmerbox_probe tap-to-sound | audio-buffer | startup PROGRAM BARE RUNS | idle PROGRAM SECONDS |\n"
-      "       rest SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT\n",
+      "       rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT\n",
       stderr);
   return 2;
 }
@@ -265,6 +292,7 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[0] == "idle") return idle(a[1], std::max(1.0, std::atof(a[2].c_str())));
     if (a.size() == 3 && a[0] == "rss") return rss(a[1], a[2]);
     if (a.size() == 2 && a[0] == "rest") return rest(std::max(0.5, std::atof(a[1].c_str())));
+    if (a.size() == 2 && a[0] == "renderers") return renderers(std::max(0.5, std::atof(a[1].c_str())));
     if (a.size() == 3 && a[0] == "frames") return frames(a[1], std::max(1, std::atoi(a[2].c_str())));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "glimmerbox_probe: %s\n", e.what());

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/Error.h"
@@ -28,7 +31,35 @@ void wakeUp() {
   e.type = gWakeEvent;
   SDL_PushEvent(&e);
 }
+// SDL_RENDER_DRIVER (or its hint) names the renderer the user wants, whatever it costs.
+bool userChoseRenderer() {
+  const char* d = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return d && *d;
+}
+
+// The GL renderer's name when GL rasterises on the CPU (Mesa's llvmpipe, softpipe, swrast),
+// else empty. The renderer's context is current once it is made.
+std::string softwareRasteriser(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+    return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return {};
+  std::string gl(reinterpret_cast<const char*>(name));
+  return isSoftwareRasteriser(gl) ? gl : std::string();
+}
 }  // namespace
+
+bool isSoftwareRasteriser(std::string_view glRenderer) {
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
 
 struct SdlWindow::Impl {
   bool videoStarted = false;
@@ -94,6 +125,15 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
   if (!impl_->window) throw Error(std::string("the window cannot be made: ") + SDL_GetError());
   if (!options.software)
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (impl_->renderer && !userChoseRenderer()) {
+    // GL on a rasteriser in software costs several times SDL's own software renderer.
+    if (std::string gl = softwareRasteriser(impl_->renderer); !gl.empty()) {
+      Log::info("the accelerated renderer draws in software (" + gl + "); SDL's software renderer is cheaper");
+      SDL_DestroyRenderer(impl_->renderer);
+      impl_->renderer = nullptr;
+      options.software = true;
+    }
+  }
   if (!impl_->renderer) {
     if (!options.software) Log::info(std::string("no hardware renderer (") + SDL_GetError() + "); drawing in software");
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/scene/Scene.h"
 #include "platform/ui/Display.h"
@@ -8,7 +9,8 @@
 namespace gb {
 
 // The desktop window: resizable, portrait by default, with a hardware renderer where there is
-// one (else software) and vsync. Polling turns mouse and touch into the pointer, Escape and the
+// one (else, or where GL itself draws in software and SDL_RENDER_DRIVER names none, SDL's
+// software renderer) and vsync, paced by the window where the present does not wait. Polling turns mouse and touch into the pointer, Escape and the
 // Android back key into the back key, and a close request into quitRequested(). Installs itself
 // as the Display and the text engine while it exists; one at a time.
 class SdlWindow : public Display {
@@ -39,5 +41,8 @@ class SdlWindow : public Display {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
+bool isSoftwareRasteriser(std::string_view glRenderer);
 
 }  // namespace gb

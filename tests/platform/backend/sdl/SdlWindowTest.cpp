@@ -122,3 +122,21 @@ TEST_F(SdlWindowTest, ReadsBackTheFrameItPresented) {
 
 }  // namespace
 }  // namespace gb
+
+namespace gb {
+namespace {
+
+TEST(SdlWindowRendererTest, GlOnTheCpuIsToldFromGlOnAGraphicsChip) {
+  struct Case {
+    const char* glRenderer;
+    bool software;
+  };
+  for (Case c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+                 Case{"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false}, Case{"Software Rasterizer", true},
+                 Case{"Gallium 0.4 on SWRAST", true}, Case{"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+                 Case{"", false}})
+    EXPECT_EQ(isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
+}
+
+}  // namespace
+}  // namespace gb
