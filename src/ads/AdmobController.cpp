@@ -1,6 +1,8 @@
 #include "ads/AdmobController.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 
 #include "platform/device/Log.h"
@@ -22,6 +24,11 @@ Ref<AdmobController> AdmobController::instance;
 
 namespace {
 const bool registered = (Scene::addStaticReset([] { AdmobController::instance.reset(); }), true);
+
+const char* unitName(int unit) {
+  static const char* names[] = {"banner", "interstitial", "rewarded video"};
+  return names[unit];
+}
 
 bool isTestDeviceHash(const std::string& s) {
   if (s.size() != 32) return false;
@@ -60,6 +67,7 @@ void AdmobController::onStart() {
     if (slot->rewardEvent) return;  // a reward recorded first stays
     slot->rewardEvent = [this] { deliver(callback, ShowResult::Skipped); };
   });
+  videoLoadHandlers_ = watchLoads(*rewardBasedVideo, Unit::Video, 0);
   RequestRewardBasedVideo();
 }
 
@@ -68,6 +76,8 @@ void AdmobController::onDestroy() {
   if (rewardBasedVideo) {
     rewardBasedVideo->onAdRewarded().remove(rewardedHandler_);
     rewardBasedVideo->onAdClosed().remove(closedHandler_);
+    rewardBasedVideo->onAdLoaded().remove(videoLoadHandlers_.first);
+    rewardBasedVideo->onAdFailedToLoad().remove(videoLoadHandlers_.second);
   }
   if (bannerView) bannerView->destroy();
   if (interstitial) interstitial->destroy();
@@ -80,12 +90,59 @@ AdRequest AdmobController::adRequest() const {
 
 void AdmobController::RequestBanner() {
   bannerView.emplace(bannerId, AdSize::SmartBanner, AdPosition::Bottom);
+  bannerObject_ = ++objects_;
+  watchLoads(*bannerView, Unit::Banner, bannerObject_);
   bannerView->loadAd(adRequest());
 }
 
 void AdmobController::RequestInterstitial() {
   interstitial.emplace(interId);
+  interObject_ = ++objects_;
+  watchLoads(*interstitial, Unit::Interstitial, interObject_);
   interstitial->loadAd(adRequest());
+}
+
+template <class Ad>
+std::pair<uint64_t, uint64_t> AdmobController::watchLoads(Ad& ad, Unit unit, uint64_t object) {
+  Ref<AdmobController> self(this);
+  uint64_t loaded = ad.onAdLoaded().add([self, unit] {
+    MainLoopQueue::post([self, unit] {
+      if (self) self->retryDelay_[int(unit)] = kFirstRetrySeconds;
+    });
+  });
+  uint64_t failed = ad.onAdFailedToLoad().add([self, unit, object](const std::string& reason) {
+    MainLoopQueue::post([self, unit, object, reason] {
+      if (self) self->failedToLoad(unit, object, reason);
+    });
+  });
+  return {loaded, failed};
+}
+
+void AdmobController::failedToLoad(Unit unit, uint64_t object, const std::string& reason) {
+  double& next = retryDelay_[int(unit)];
+  double delay = next;
+  next = std::min(delay * 2, kLongestRetrySeconds);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", delay);
+  Log::info(std::string("AdmobController: the ") + unitName(int(unit)) + " did not load (" + reason +
+            "); trying again in " + seconds + " s");
+  Routines::start(RetryRoutine(unit, object, delay), this);
+}
+
+Routine AdmobController::RetryRoutine(Unit unit, uint64_t object, double delay) {
+  co_await WaitRealSeconds{delay};
+  // Whatever replaced, removed or loaded the ad meanwhile wins over this attempt.
+  switch (unit) {
+    case Unit::Banner:
+      if (bannerView && object == bannerObject_ && !bannerView->isLoaded()) bannerView->loadAd(adRequest());
+      break;
+    case Unit::Interstitial:
+      if (interstitial && object == interObject_ && !interstitial->isLoaded()) interstitial->loadAd(adRequest());
+      break;
+    case Unit::Video:
+      if (rewardBasedVideo && !rewardBasedVideo->isLoaded() && !rewardBasedVideo->isLoading()) RequestRewardBasedVideo();
+      break;
+  }
 }
 
 void AdmobController::RequestRewardBasedVideo() { video().loadAd(adRequest(), rewardId); }
@@ -143,6 +200,11 @@ Routine AdmobController::TimeoutRoutine() {
 bool AdmobController::isRewardLoaded() {
   AdmobController* self = instance.get();
   return self && self->rewardBasedVideo && self->rewardBasedVideo->isLoaded();
+}
+
+bool AdmobController::isRewardLoading() {
+  AdmobController* self = instance.get();
+  return self && self->rewardBasedVideo && self->rewardBasedVideo->isLoading();
 }
 
 void AdmobController::ShowReward(Callback callback) {

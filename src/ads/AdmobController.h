@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ads/ShowResult.h"
 #include "platform/adnet/AdRequest.h"
@@ -17,9 +18,10 @@ namespace gb {
 
 // The one owner of the primary ad network for the run: a bottom banner from the start, an
 // interstitial at screen changes at most once per real-time cool-down, and rewarded videos whose
-// outcome reaches the requester on the main loop, at an end of frame. A second controller made
-// while one lives removes its own node. Without a running network the start-up logs and the
-// controller stays idle.
+// outcome reaches the requester on the main loop, at an end of frame. A load that fails is tried
+// again after a delay that starts at a few seconds and doubles up to a minute, in real time
+// (which the ad networks' clock follows headless). A second controller made while one lives
+// removes its own node. Without a running network the start-up logs and the controller stays idle.
 class AdmobController : public Component {
   GB_COMPONENT(AdmobController)
  public:
@@ -29,7 +31,8 @@ class AdmobController : public Component {
   // Shows the rewarded video; the outcome reaches `callback` on the main loop at an end of frame
   // (Failed at the end of this frame when none is loaded). Throws gb::Error without a controller.
   static void ShowReward(Callback callback);
-  static bool isRewardLoaded();  // false without a controller or network
+  static bool isRewardLoaded();   // false without a controller or network
+  static bool isRewardLoading();  // a load of the rewarded video is under way
   static void DisableAds();      // banner and interstitial destroyed and forgotten
 
   void RequestBanner();
@@ -39,6 +42,7 @@ class AdmobController : public Component {
   std::string interId;
   std::string rewardId;
   float timeoutAds = 20;     // real seconds between interstitials
+  static constexpr double kFirstRetrySeconds = 3, kLongestRetrySeconds = 60;
   std::string testDevice;    // the test device's hash: 32 upper-case hexadecimal digits
   std::optional<InterstitialAd> interstitial;
   std::optional<BannerView> bannerView;
@@ -60,7 +64,15 @@ class AdmobController : public Component {
     std::function<void()> rewardEvent;  // the recorded outcome, delivered by DispatchRewardEvent
   };
 
+  enum class Unit { Banner, Interstitial, Video };
+
   AdRequest adRequest() const;  // a fresh request for every load
+  // The ends of `ad`'s loads, told on the SDK's thread, handed to the main loop; `object` tells
+  // a banner or interstitial from its successor. Returns the two handler ids.
+  template <class Ad>
+  std::pair<uint64_t, uint64_t> watchLoads(Ad& ad, Unit unit, uint64_t object);
+  void failedToLoad(Unit unit, uint64_t object, const std::string& reason);
+  Routine RetryRoutine(Unit unit, uint64_t object, double delay);
   void Show();
   void RequestInterstitial();
   void RequestRewardBasedVideo();
@@ -73,6 +85,9 @@ class AdmobController : public Component {
 
   std::shared_ptr<RewardSlot> slot_ = std::make_shared<RewardSlot>();
   uint64_t rewardedHandler_ = 0, closedHandler_ = 0;  // on rewardBasedVideo, removed at destruction
+  std::pair<uint64_t, uint64_t> videoLoadHandlers_;
+  double retryDelay_[3] = {kFirstRetrySeconds, kFirstRetrySeconds, kFirstRetrySeconds};  // by Unit
+  uint64_t objects_ = 0, bannerObject_ = 0, interObject_ = 0;  // the current ones, counted as made
 };
 
 }  // namespace gb

@@ -122,6 +122,7 @@ void VAdsPopup::init(int32_t num, int32_t reward, int32_t cost, int32_t coin) {
   disPopup().add(eventOk().subscribe([self](const bool&) {
     if (self) self->close();
   }));
+  waiting_ = false;
   if (auto text = message(num, reward, cost, coin, Language::isRussian())) messageText->setText(*text);
 }
 
@@ -131,6 +132,11 @@ void VAdsPopup::BtnYes() {
     eventOk().emit(true);
     return;
   }
+  if (waiting_) return;  // the load under way is awaited already
+  playVideo();
+}
+
+void VAdsPopup::playVideo() {
   Ref<VAdsPopup> self(this);
   uint64_t offer = currentOffer();
   if (AdmobController::isRewardLoaded()) {
@@ -163,6 +169,13 @@ void VAdsPopup::BtnYes() {
     second->show(kPlacement, std::move(options));
     return;
   }
+  if (AdmobController::isRewardLoading()) {
+    // The video is on its way: the popup says so and plays it once it is in (onUpdate).
+    waiting_ = true;
+    offerText_ = messageText->text;
+    messageText->setText(LanguageController::GetString("video_loading"));
+    return;
+  }
   close();
   VToast::Show(LanguageController::GetString("vidnet_failed"), "");
 }
@@ -175,10 +188,18 @@ void VAdsPopup::BtnNo() {
 void VAdsPopup::close() { node().setActive(false); }
 
 void VAdsPopup::onUpdate() {
-  if (BackKey::wentDown()) close();
+  if (BackKey::wentDown()) {
+    close();
+    return;
+  }
+  if (!waiting_ || AdmobController::isRewardLoading()) return;
+  waiting_ = false;
+  messageText->setText(offerText_);
+  playVideo();  // loaded: it plays; failed: the second network's or the toast
 }
 
 void VAdsPopup::onDisable() {
+  waiting_ = false;
   isOpen = false;
   Time::setTimeScale(tempTimeScale);
 }

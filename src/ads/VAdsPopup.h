@@ -25,6 +25,8 @@ class VAdsPopup : public Component {
   // "Не могу найти popup с рекламой" and does nothing else.
   static void Init(int32_t num, int32_t reward, int32_t cost, int32_t coin);
   void init(int32_t num, int32_t reward, int32_t cost, int32_t coin);
+  // A video now, or, while the ad controller's is still loading, a wait for it with the message
+  // "video_loading" in place of the offer's; a second yes meanwhile does nothing.
   void BtnYes();
   void BtnNo();  // tap sound, then closed
 
@@ -41,6 +43,7 @@ class VAdsPopup : public Component {
   Subject<VideoShowResult> getResultVidnet;
   float tempTimeScale = 1;  // the time scale to restore when the popup closes
   static bool isOpen;       // from init until the popup is disabled
+  bool waitingForVideo() const { return waiting_; }
 
  protected:
   void onUpdate() override;   // the back key closes; the key stays for everyone else
@@ -48,6 +51,10 @@ class VAdsPopup : public Component {
 
  private:
   void close();
+  void playVideo();  // the ad controller's, else the second network's, else a wait or the toast
+
+  bool waiting_ = false;   // for the ad controller's video to load
+  std::string offerText_;  // the offer's message, back once the wait ends
 };
 
 }  // namespace gb

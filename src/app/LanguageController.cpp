@@ -9,6 +9,7 @@ const std::vector<Trans>& LanguageController::translations() {
       {"vidnet_failed",
        {"Не удалось загрузить видео. Проверьте соединение с интернетом",
         "Failed to load the video. Check internet connection"}},
+      {"video_loading", {"Загружаем видео…", "Loading the video…"}},
       {"record_failed", {"Не удалось определить голос", "Unable to determine the voice"}},
       {"video", {"Открыть новый элемент за просмотр рекламы?", "Open new element for viewing ads?"}},
       {"yes", {"Да", "Yes"}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,36 @@ TEST_F(AdmobControllerTest, AScreenChangeUnderAnotherAdStartsNoCoolDown) {
   EXPECT_EQ(fullScreen(), AdOverlayKind::Interstitial);
   EXPECT_FALSE(controller().timeout);
   EXPECT_EQ(primary->counts().interstitialShows, 1);
+}
+
+// Started offline: every ad is tried again after 3, 6, 12... seconds, a minute at most, and shows
+// once the network fills again. A load that succeeds starts the next failure's delay afresh.
+TEST_F(AdmobControllerTest, FailedLoadsAreRetriedWithADoublingDelayUntilFillComesBack) {
+  start(AdFill::Never, AdFill::Never);
+  untilReal(300);
+  const std::vector<double> expected{3, 6, 12, 24, 48, 60, 60, 60};
+  for (AdFormat format : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo}) {
+    SCOPED_TRACE(int(format));
+    std::vector<double> at, gaps;
+    for (auto& l : primary->loads())
+      if (l.format == format) at.push_back(l.at);
+    for (size_t i = 1; i < at.size(); ++i) gaps.push_back(std::round(at[i] - at[i - 1] - kLoad));
+    EXPECT_EQ(gaps, expected);
+  }
+  primary->setFill(AdFill::Always);
+  untilReal(300 + 60 + kLoad + 0.1);
+  EXPECT_TRUE(controller().bannerView->isLoaded());
+  EXPECT_TRUE(controller().interstitial->isLoaded());
+  ASSERT_TRUE(AdmobController::isRewardLoaded());
+
+  primary->setFill(AdFill::Never);
+  AdmobController::ShowReward(collect());
+  primary->closeNow();
+  frames(2);  // the outcome, and the next video's load, which fails...
+  double requested = primary->loads().back().at;
+  primary->setFill(AdFill::Always);
+  untilReal(requested + kLoad + 3 + kLoad + 0.1);  // ...and is tried again after 3 s
+  EXPECT_TRUE(AdmobController::isRewardLoaded());
 }
 
 TEST_F(AdmobControllerTest, TheClosedInterstitialsSuccessorIsRequestedOnTheMainLoop) {

@@ -249,6 +249,38 @@ TEST_F(VAdsPopupTest, ASecondRequesterReplacesTheFirst) {
   EXPECT_EQ(second, 1);
 }
 
+// Yes before the ad controller's first video is in: the popup waits, saying so, and then plays
+// the video, or, when the load fails, shows the failed-video toast.
+TEST_F(VAdsPopupTest, YesWhileTheVideoStillLoadsWaitsForThatLoad) {
+  for (AdFill fill : {AdFill::Always, AdFill::Never}) {
+    SCOPED_TRACE(fill == AdFill::Always ? "the load fills" : "the load fails");
+    fresh(fill, AdFill::Never);
+    frames(2);
+    ASSERT_TRUE(AdmobController::isRewardLoading());
+    int successes = 0;
+    request(3, &successes);
+    press("/Canvas/Popup/Yes");
+    press("/Canvas/Popup/Yes");  // a second yes while waiting changes nothing
+    EXPECT_TRUE(popupOpen());
+    EXPECT_TRUE(popup().waitingForVideo());
+    EXPECT_EQ(label(), "Loading the video…");
+    EXPECT_FALSE(toast());
+    seconds(kLoad);
+    if (fill == AdFill::Never) {
+      EXPECT_FALSE(popupOpen());
+      EXPECT_EQ(toast(), "Failed to load the video. Check internet connection");
+      continue;
+    }
+    EXPECT_EQ(fullScreen(), AdOverlayKind::RewardedVideo);
+    EXPECT_EQ(label(), "Open new elements for viewing ads?");
+    primary->finishNow();
+    frames(2);
+    EXPECT_EQ(successes, 1);
+    EXPECT_FALSE(popupOpen());
+    EXPECT_EQ(primary->counts().rewardedShows, 1);
+  }
+}
+
 // Nothing in the app opens an offer under a playing video, yet if something did, the first
 // offer's reward would have nobody left: it says so instead of vanishing.
 TEST_F(VAdsPopupTest, ARewardWhoseOfferWasReplacedIsLoggedAsLost) {

@@ -26,17 +26,21 @@ void AdNetworkCore::startLoad(AdFormat format, const std::shared_ptr<AdUnitState
     loads.push_back({format, unit->unitId, request.testDevices(), worker.clock().now()});
     if (unit->loaded) return;
     generation = ++unit->generation;
+    unit->loading = true;
   }
   std::weak_ptr<AdUnitState> weak = unit;
   worker.postAfter(simulation.loadDelay, [this, weak, generation] {
     auto unit = weak.lock();
-    if (!unit || fill.load() == AdFill::Never) return;  // no fill: the load never completes
+    if (!unit) return;
+    bool filled = fill.load() == AdFill::Always;
     {
       std::lock_guard lock(mutex);
       if (unit->destroyed || unit->loaded || unit->generation != generation) return;
-      unit->loaded = true;
+      unit->loading = false;
+      unit->loaded = filled;
     }
-    unit->onLoaded.emit();
+    if (filled) unit->onLoaded.emit();
+    else unit->onFailedToLoad.emit("no fill");
   });
 }
 

@@ -17,9 +17,11 @@ struct AdUnitState {
   std::shared_ptr<AdNetworkCore> core;  // null for the rewarded video, which the core owns
   std::string unitId;
   bool loaded = false;
+  bool loading = false;  // a load is under way
   bool destroyed = false;
   uint64_t generation = 0;  // of the load under way; an older one completes into nothing
   SdkEvent<> onLoaded;
+  SdkEvent<std::string> onFailedToLoad;  // the reason
 };
 
 struct BannerState : AdUnitState {
@@ -43,8 +45,8 @@ struct AdNetworkCore {
 
   static std::shared_ptr<AdNetworkCore> running();  // throws gb::Error when no network runs
 
-  // Starts loading the unit (ignored when it is loaded already); a completion sets it loaded and
-  // emits onLoaded on the worker. Locks `mutex`.
+  // Starts loading the unit (ignored when it is loaded already); after the load delay it is
+  // loaded (onLoaded) or, without fill, not (onFailedToLoad), told on the worker. Locks `mutex`.
   void startLoad(AdFormat format, const std::shared_ptr<AdUnitState>& unit, const AdRequest& request);
 
   AdSimulation simulation;

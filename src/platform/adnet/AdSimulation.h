@@ -6,7 +6,8 @@ namespace gb {
 
 enum class AdFill {
   Always,  // every load completes after the load delay
-  Never,   // no load ever completes
+  Never,   // no load fills: the primary network reports it failed after the load delay, the
+           // second network's placements wait for fill to come back
 };
 
 // How a simulated ad network behaves. Both networks take the same settings.

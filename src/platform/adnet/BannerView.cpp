@@ -29,8 +29,10 @@ void BannerView::destroy() {
     state_->loaded = false;
   }
   state_->onLoaded.clear();
+  state_->onFailedToLoad.clear();
 }
 
 SdkEvent<>& BannerView::onAdLoaded() const { return state_->onLoaded; }
+SdkEvent<std::string>& BannerView::onAdFailedToLoad() const { return state_->onFailedToLoad; }
 
 }  // namespace gb

@@ -22,7 +22,8 @@ class BannerView {
   bool isLoaded() const;
   void destroy();  // off the screen for good; it can no longer load
 
-  SdkEvent<>& onAdLoaded() const;  // on the network's worker
+  SdkEvent<>& onAdLoaded() const;                    // on the network's worker
+  SdkEvent<std::string>& onAdFailedToLoad() const;  // on the network's worker, with the reason
 
  private:
   std::shared_ptr<BannerState> state_;

@@ -49,10 +49,12 @@ void InterstitialAd::destroy() {
     state_->loaded = false;
   }
   state_->onLoaded.clear();
+  state_->onFailedToLoad.clear();
   state_->onClosed.clear();
 }
 
 SdkEvent<>& InterstitialAd::onAdLoaded() const { return state_->onLoaded; }
+SdkEvent<std::string>& InterstitialAd::onAdFailedToLoad() const { return state_->onFailedToLoad; }
 SdkEvent<>& InterstitialAd::onAdClosed() const { return state_->onClosed; }
 const std::string& InterstitialAd::unitId() const { return state_->unitId; }
 

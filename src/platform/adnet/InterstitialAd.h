@@ -23,6 +23,7 @@ class InterstitialAd {
   void destroy();  // it can no longer load or show; its handlers are dropped
 
   SdkEvent<>& onAdLoaded() const;  // on the network's worker
+  SdkEvent<std::string>& onAdFailedToLoad() const;  // on the network's worker, with the reason
   SdkEvent<>& onAdClosed() const;  // on the network's worker
   const std::string& unitId() const;
 

@@ -20,6 +20,11 @@ bool RewardedVideoAd::isLoaded() const {
   return core_->rewarded->loaded;
 }
 
+bool RewardedVideoAd::isLoading() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->rewarded->loading;
+}
+
 void RewardedVideoAd::show() {
   std::weak_ptr<RewardedState> weak = core_->rewarded;
   std::unique_lock lock(core_->mutex);
@@ -45,6 +50,7 @@ void RewardedVideoAd::show() {
 }
 
 SdkEvent<>& RewardedVideoAd::onAdLoaded() const { return core_->rewarded->onLoaded; }
+SdkEvent<std::string>& RewardedVideoAd::onAdFailedToLoad() const { return core_->rewarded->onFailedToLoad; }
 SdkEvent<Reward>& RewardedVideoAd::onAdRewarded() const { return core_->rewarded->onRewarded; }
 SdkEvent<>& RewardedVideoAd::onAdClosed() const { return core_->rewarded->onClosed; }
 

@@ -23,9 +23,11 @@ class RewardedVideoAd {
 
   void loadAd(const AdRequest& request, const std::string& unitId);
   bool isLoaded() const;
+  bool isLoading() const;  // a load is under way
   void show();  // without a loaded video, or with another ad on screen, it logs and does nothing
 
   SdkEvent<>& onAdLoaded() const;
+  SdkEvent<std::string>& onAdFailedToLoad() const;  // with the reason
   SdkEvent<Reward>& onAdRewarded() const;
   SdkEvent<>& onAdClosed() const;
 

@@ -135,9 +135,17 @@ TEST_F(AdNetworkTest, InterstitialLoadsShowsOnceAndTellsItsCloseOnTheWorker) {
 TEST_F(AdNetworkTest, WithoutFillNothingLoadsAndNothingShows) {
   start(AdFill::Never);
   InterstitialAd inter("inter-unit");
+  inter.onAdFailedToLoad().add([this](const std::string& why) { note("interstitial: " + why)(); });
   inter.loadAd(testRequest());
   RewardedVideoAd video = RewardedVideoAd::instance();
+  video.onAdFailedToLoad().add([this](const std::string& why) { note("video: " + why)(); });
   video.loadAd(testRequest(), "reward-unit");
+  at(0.9);
+  EXPECT_TRUE(video.isLoading());
+  expectEvents({});
+  at(1);  // each load fails after the load delay, told on the worker
+  EXPECT_FALSE(video.isLoading());
+  expectEvents({"interstitial: no fill", "video: no fill"});
   at(60);
   EXPECT_FALSE(inter.isLoaded());
   EXPECT_FALSE(video.isLoaded());
