@@ -2,6 +2,7 @@
 // figure, value, budget, verdict (ok / over / -).
 //   glimmerbox_probe tap-to-sound
 //   glimmerbox_probe audio-buffer
+//   glimmerbox_probe mixer
 //   glimmerbox_probe startup PROGRAM BARE_PROGRAM RUNS
 //   glimmerbox_probe idle PROGRAM SECONDS
 //   glimmerbox_probe rest SECONDS            (every screen in a window, silent and with a sound)
@@ -114,6 +115,39 @@ int tapToSound() {
       std::to_string(worst) + " samples (" + fmt("%.1f", worst * 1000.0 / AudioClip::kRate) + " ms)",
       "<= " + std::to_string(budget) + " (one buffer of " + std::to_string(SdlAudioOutput::kFrames) + " + one frame)",
       worst <= budget ? "ok" : "over");
+  return 0;
+}
+
+// The mixer's cost of one playing channel, at the clip's own pitch and shifted, in the sound
+// device's pulls: CPU time per second of sound.
+int mixerCost() {
+  constexpr int kChannels = 16, kSeconds = 20;
+  std::vector<float> tone(AudioClip::kRate);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(2 * M_PI * 441.0 * double(i) / AudioClip::kRate));
+  auto clip = AudioClip::fromSamples("tone", tone);
+  for (float pitch : {1.0f, 2.75f}) {
+    Mixer mixer;
+    std::vector<std::unique_ptr<SoundChannel>> channels;
+    for (int i = 0; i < kChannels; ++i) {
+      channels.push_back(mixer.createChannel());
+      channels.back()->setClip(clip);
+      channels.back()->setLoop(true);
+      channels.back()->setPitch(pitch);
+      channels.back()->play();
+    }
+    std::vector<float> buf(size_t(SdlAudioOutput::kFrames));
+    std::vector<double> perSecond;
+    for (int s = 0; s < kSeconds; ++s) {
+      auto t0 = std::chrono::steady_clock::now();
+      for (int done = 0; done < AudioClip::kRate; done += int(buf.size())) mixer.mix(buf.data(), buf.size());
+      perSecond.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    double perChannel = median(perSecond) / kChannels;
+    row("mixer, one playing channel at pitch " + fmt("%g", pitch) + " (median of " + std::to_string(kSeconds) + " s of " +
+            std::to_string(kChannels) + " channels)",
+        fmt("%.0f us per s of sound", perChannel * 1e6) + fmt(" (%.2f %% of a core)", perChannel * 100), "< 1 %",
+        perChannel < 0.01 ? "ok" : "over");
+  }
   return 0;
 }
 
@@ -273,8 +307,8 @@ int frames(const std::string& screen, int count) {
 
 int usage() {
   std::fputs(
-      "usage: glimmerbox_probe tap-to-sound | audio-buffer | startup PROGRAM BARE RUNS | idle PROGRAM SECONDS |\n"
-      "       rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT\n",
+      "usage: glimmerbox_probe tap-to-sound | audio-buffer | mixer | startup PROGRAM BARE RUNS |\n"
+      "       idle PROGRAM SECONDS | rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT\n",
       stderr);
   return 2;
 }
@@ -288,6 +322,7 @@ int main(int argc, char** argv) {
   try {
     if (a.size() == 1 && a[0] == "tap-to-sound") return tapToSound();
     if (a.size() == 1 && a[0] == "audio-buffer") return audioBuffer();
+    if (a.size() == 1 && a[0] == "mixer") return mixerCost();
     if (a.size() == 4 && a[0] == "startup") return startup(a[1], a[2], std::max(1, std::atoi(a[3].c_str())));
     if (a.size() == 3 && a[0] == "idle") return idle(a[1], std::max(1.0, std::atof(a[2].c_str())));
     if (a.size() == 3 && a[0] == "rss") return rss(a[1], a[2]);
