@@ -2,6 +2,7 @@
 #
 #   data/pictures/<name>.png   RGBA, rendered from assets/pictures/<name>.svg at the drawing's own size
 #   data/sound/<name>.wav      made by tools/assets/make_sounds.py (sox synthesis, espeak-ng speech)
+#   data/sound/ru/<name>.wav   the Russian speech of every spoken clip (assets/speech.txt)
 #   data/sprites.json          nine-slice borders, checked against the drawings
 #   data/Arial.ttf, data/Arial-Bold.ttf   the Liberation Sans faces under the names the app asks for
 #
@@ -23,7 +24,7 @@ find_file(GB_FONT_BOLD LiberationSans-Bold.ttf
 set(GB_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(gb_assets_src ${CMAKE_SOURCE_DIR}/assets)
 set(gb_assets_tools ${CMAKE_SOURCE_DIR}/tools/assets)
-file(MAKE_DIRECTORY ${GB_DATA_DIR}/pictures ${GB_DATA_DIR}/sound)
+file(MAKE_DIRECTORY ${GB_DATA_DIR}/pictures ${GB_DATA_DIR}/sound ${GB_DATA_DIR}/sound/ru)
 set(gb_assets_outputs)
 
 # Pictures
@@ -49,8 +50,8 @@ list(APPEND gb_assets_outputs ${GB_DATA_DIR}/sprites.json)
 
 # Sounds: the generator knows its clips; asking it keeps this list and its recipes in step.
 set(gb_make_sounds ${gb_assets_tools}/make_sounds.py)
-set(gb_phrases ${gb_assets_src}/phrases.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gb_make_sounds})
+set(gb_speech ${gb_assets_src}/speech.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gb_make_sounds} ${gb_speech})
 execute_process(
   COMMAND ${GB_PYTHON} ${gb_make_sounds} --list
   OUTPUT_VARIABLE gb_sound_names
@@ -61,15 +62,16 @@ if(NOT gb_sound_list_result EQUAL 0 OR gb_sound_names STREQUAL "")
   message(FATAL_ERROR "make_sounds.py --list failed: ${gb_sound_list_error}")
 endif()
 string(REPLACE "\n" ";" gb_sound_names "${gb_sound_names}")
-foreach(name IN LISTS gb_sound_names)
+foreach(line IN LISTS gb_sound_names)
+  string(REGEX REPLACE " spoken$" "" name "${line}")
   set(wav ${GB_DATA_DIR}/sound/${name}.wav)
   set(deps ${gb_make_sounds})
-  if(name MATCHES "^phrase_")
-    list(APPEND deps ${gb_phrases})
+  if(NOT name STREQUAL line)
+    list(APPEND deps ${gb_speech})
   endif()
   add_custom_command(OUTPUT ${wav}
     COMMAND ${GB_PYTHON} ${gb_make_sounds} --sox ${GB_SOX} --espeak ${GB_ESPEAK}
-      --phrases ${gb_phrases} ${name} ${wav}
+      --speech ${gb_speech} ${name} ${wav}
     DEPENDS ${deps}
     COMMENT "Making sound/${name}"
     VERBATIM)

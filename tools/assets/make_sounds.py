@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Makes Glimmerbox's sound clips for the resource store.
 
-    make_sounds.py --list                      names of every clip, one a line
-    make_sounds.py NAME OUT.wav [--phrases F]  build one clip
+    make_sounds.py --list                     names of every clip, one a line; a
+                                              spoken clip's line ends in " spoken"
+    make_sounds.py NAME OUT.wav [--speech F]  build one clip
 
 Tonal clips come from the small synthesiser below (oscillators with pitch and
 level envelopes, vibrato, a swept resonant filter), written at full resolution
 and then shaped by sox effects; the spoken clips come from espeak-ng, with a
-short sox jingle before the scan verdicts. The phrase texts are read from
-assets/phrases.txt (column 2, English).
+short sox jingle before the scan verdicts. Every spoken clip is a row of
+assets/speech.txt and is made twice: NAME in English and ru/NAME in Russian.
 
 Every clip ends as a 44100 Hz mono 16-bit WAV whose level is evened out: the
 gain brings its RMS to TARGET_RMS_DB unless that would push its peak above
@@ -235,9 +236,11 @@ class Work:
     def speak(self, text, voice="en", pitch=50, speed=160):
         raw = self.path()
         run([ESPEAK, "-v", voice, "-p", str(pitch), "-s", str(speed), "-w", raw, text])
-        # espeak pads both ends with silence; trim it so clips start at once
-        return self.sox(raw, "silence", "1", "0.01", "0.5%", "reverse",
-                        "silence", "1", "0.01", "0.5%", "reverse", "pad", "0", "0.05")
+        # espeak pads both ends with silence; trim it so clips start at once, and fade the cut
+        # ends so that they start and end at silence
+        trimmed = self.sox(raw, "silence", "1", "0.01", "0.5%", "reverse",
+                           "silence", "1", "0.01", "0.5%", "reverse")
+        return self.sox(trimmed, "fade", "q", "0.005", "-0", "0.02", "pad", "0", "0.05")
 
 
 def sox_levels(path):
@@ -487,26 +490,21 @@ def jingle(w, notes, step=0.09, last=0.35):
     return w.cat(*parts, effects=("reverb", "30"))
 
 
-RESULTS = [
-    (["C5", "E5", "G5", "C6"], "Your voice sounds twenty five years young!", dict(pitch=55)),
-    (["G4", "C5", "E5", "G5", "C6"], "Wow, a true opera singer!", dict(pitch=60, speed=150)),
-    (["E5", "C5", "G4", "C4"], "Beep boop. You sound like a friendly robot!", dict(voice="en+robosoft", pitch=30, speed=150)),
-    (["C5", "G5", "E5", "C6"], "Super star! The crowd goes wild!", dict(pitch=65, speed=170)),
-    (["C6", "G5", "C6", "E6"], "So squeaky! You sound like a happy little mouse!", dict(pitch=90, speed=175)),
-]
+# the tune before the speech of a scan's verdict
+JINGLES = {
+    "result_0": ["C5", "E5", "G5", "C6"],
+    "result_1": ["G4", "C5", "E5", "G5", "C6"],
+    "result_2": ["E5", "C5", "G4", "C4"],
+    "result_3": ["C5", "G5", "E5", "C6"],
+    "result_4": ["C6", "G5", "C6", "E6"],
+}
+
+LANGUAGES = {"": ("en", 1), "ru/": ("ru", 2)}  # clip prefix -> espeak-ng voice, column of the text
 
 
-def r_result(index):
-    notes, text, voice = RESULTS[index]
-
-    def build(w):
-        return w.cat(jingle(w, notes), w.silence(0.08), w.speak(text, **voice))
-    return build
-
-
-def read_phrases(path):
-    """Rows of phrases.txt: name, English, Russian, tab separated; '#' starts a comment."""
-    rows = []
+def read_speech(path):
+    """Rows of speech.txt as {name: (voice, English, Russian)}; '#' starts a comment."""
+    rows = {}
     try:
         with open(path, encoding="utf-8") as f:
             for n, line in enumerate(f, 1):
@@ -514,57 +512,53 @@ def read_phrases(path):
                 if not line.strip() or line.startswith("#"):
                     continue
                 cols = line.split("\t")
-                if len(cols) != 3 or not all(c.strip() for c in cols):
-                    raise BuildError(f"{path}:{n}: expected name, English and Russian separated by tabs")
-                rows.append(cols)
+                if len(cols) != 4 or not all(c.strip() for c in cols):
+                    raise BuildError(f"{path}:{n}: expected name, voice, English and Russian separated by tabs")
+                name, voice, en, ru = cols
+                parts = voice.split()
+                if len(parts) != 3 or not all(p.isdigit() for p in parts[1:]):
+                    raise BuildError(f"{path}:{n}: the voice is \"variant pitch speed\", not {voice!r}")
+                if name in rows:
+                    raise BuildError(f"{path}:{n}: {name} is there twice")
+                rows[name] = ((parts[0], int(parts[1]), int(parts[2])), en, ru)
     except OSError as e:
         raise BuildError(f"cannot read {path}: {e.strerror}")
     return rows
 
 
-# how each phrase is voiced; the texts live in phrases.txt
-PHRASE_VOICES = [
-    dict(voice="en+f3", pitch=60, speed=150),
-    dict(voice="en+m3", pitch=55, speed=150),
-    dict(voice="en+f2", pitch=65, speed=145),
-    dict(voice="en+m1", pitch=60, speed=165),
-    dict(voice="en+f4", pitch=95, speed=150),
-    dict(voice="en+m2", pitch=40, speed=130),
-    dict(voice="en+f3", pitch=80, speed=160),
-    dict(voice="en+m3", pitch=50, speed=140),
-    dict(voice="en+f2", pitch=70, speed=155),
-]
-
-
-def r_phrase(index, phrases_path):
+def r_spoken(name, prefix, speech_path):
     def build(w):
-        rows = read_phrases(phrases_path)
-        name = f"phrase_{index}"
-        text = next((en for n, en, _ in rows if n == name), None)
-        if text is None:
-            raise BuildError(f"{phrases_path} has no row for {name}")
-        return w.speak(text, **PHRASE_VOICES[index])
+        row = read_speech(speech_path).get(name)
+        if row is None:
+            raise BuildError(f"{speech_path} has no row for {name}")
+        (variant, pitch, speed), texts = row[0], row[1:]
+        language, column = LANGUAGES[prefix]
+        voice = language if variant == "-" else f"{language}+{variant}"
+        speech = w.speak(texts[column - 1], voice=voice, pitch=pitch, speed=speed)
+        if name in JINGLES:
+            return w.cat(jingle(w, JINGLES[name]), w.silence(0.08), speech)
+        return speech
     return build
 
 
 BOARD = [r_drum, r_trumpet, r_bell, r_meow, r_bark, r_moo, r_quack, r_ribbit, r_laser, r_boing, r_whistle, r_horn,
          r_ufo, r_magic, r_rocket, r_cuckoo]
 
-# name -> (recipe, shortest and longest allowed length in seconds, loops?)
-def recipes(phrases_path):
+# name -> (recipe, shortest and longest allowed length in seconds, loops?, spoken?)
+def recipes(speech_path):
     table = {
-        "click": (r_click, 0.04, 0.1, False),
-        "pop": (r_pop, 0.08, 0.2, False),
-        "squeak": (r_squeak, 0.3, 0.5, False),
-        "squeak_loop": (r_squeak_loop, 1.0, 1.0, True),
-        "unlock": (r_unlock, 0.5, 1.0, False),
+        "click": (r_click, 0.04, 0.1, False, False),
+        "pop": (r_pop, 0.08, 0.2, False, False),
+        "squeak": (r_squeak, 0.3, 0.5, False, False),
+        "squeak_loop": (r_squeak_loop, 1.0, 1.0, True, False),
+        "unlock": (r_unlock, 0.5, 1.0, False, False),
     }
     for i, r in enumerate(BOARD):
-        table[f"board_{i}"] = (r, 0.3, 1.5, False)
-    for i in range(len(RESULTS)):
-        table[f"result_{i}"] = (r_result(i), 1.0, 6.0, False)
-    for i in range(len(PHRASE_VOICES)):
-        table[f"phrase_{i}"] = (r_phrase(i, phrases_path), 0.3, 3.0, False)
+        table[f"board_{i}"] = (r, 0.3, 1.5, False, False)
+    for prefix in LANGUAGES:
+        for name in read_speech(speech_path):
+            longest = 7.0 if name in JINGLES else 3.5
+            table[prefix + name] = (r_spoken(name, prefix, speech_path), 0.3, longest, False, True)
     return table
 
 
@@ -597,11 +591,11 @@ def check(path, shortest, longest, loops):
             raise BuildError(f"{path}: the loop seam jumps by {seam}, more than any step inside")
 
 
-def build(name, out, phrases_path):
-    table = recipes(phrases_path)
+def build(name, out, speech_path):
+    table = recipes(speech_path)
     if name not in table:
         raise BuildError(f"unknown clip {name!r}; known: {', '.join(table)}")
-    recipe, shortest, longest, loops = table[name]
+    recipe, shortest, longest, loops, _ = table[name]
     with tempfile.TemporaryDirectory(prefix="gb-sound-") as tmp:
         raw = recipe(Work(tmp))
         part = os.path.join(tmp, "final.wav")
@@ -617,7 +611,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description="Build one Glimmerbox sound clip.")
     ap.add_argument("--list", action="store_true", help="print the names of all clips")
-    ap.add_argument("--phrases", default=os.path.join(here, "..", "..", "assets", "phrases.txt"))
+    ap.add_argument("--speech", default=os.path.join(here, "..", "..", "assets", "speech.txt"))
     ap.add_argument("--sox", default=SOX)
     ap.add_argument("--espeak", default=ESPEAK)
     ap.add_argument("name", nargs="?")
@@ -626,11 +620,12 @@ def main():
     SOX, ESPEAK = args.sox, args.espeak
     try:
         if args.list:
-            print("\n".join(recipes(args.phrases)))
+            for name, entry in recipes(args.speech).items():
+                print(name + (" spoken" if entry[4] else ""))
             return 0
         if not args.name or not args.out:
             ap.error("give a clip name and an output file, or --list")
-        build(args.name, args.out, args.phrases)
+        build(args.name, args.out, args.speech)
         return 0
     except BuildError as e:
         print(f"make_sounds: {e}", file=sys.stderr)

@@ -73,19 +73,23 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view resourcePath) {
+  // Keyed by the file, not the path: the same path gives another clip in another language.
+  auto file = ResourceStore::find(resourcePath);
+  if (!file) return nullptr;
+  std::string key = file->string();
   {
     std::lock_guard lock(gCacheMutex);
-    if (auto it = gCache.find(resourcePath); it != gCache.end())
+    if (auto it = gCache.find(key); it != gCache.end())
       if (auto clip = it->second.lock()) return clip;
   }
-  auto bytes = ResourceStore::readBytes(resourcePath);
+  auto bytes = ResourceStore::readFile(*file);
   if (!bytes) return nullptr;
   std::string path(resourcePath);
   std::string name = stemOf(path);
   auto samples = decodeToMixerFormat(name, *bytes);
   auto clip = std::make_shared<AudioClip>(std::move(name), std::move(samples), path);
   std::lock_guard lock(gCacheMutex);
-  auto& slot = gCache[path];
+  auto& slot = gCache[key];
   if (auto existing = slot.lock()) return existing;  // another thread loaded it meanwhile
   slot = clip;
   return clip;

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/device/Language.h"
 #include "platform/device/Log.h"
 
 namespace gb {
@@ -61,11 +62,16 @@ std::vector<fs::path> ResourceStore::roots() {
 
 std::optional<fs::path> ResourceStore::find(std::string_view path) {
   if (!acceptable(path)) return std::nullopt;
+  // The language's folder sits beside the file: "sound/click" in Russian is "sound/ru/click".
+  fs::path plain{std::string(path)};
+  fs::path localised = plain.parent_path() / Language::systemLanguage() / plain.filename();
   for (const fs::path& root : roots()) {
-    for (const char* ext : {"", ".wav", ".png", ".json", ".ttf"}) {
-      fs::path candidate = root / (std::string(path) + ext);
-      std::error_code ec;
-      if (fs::is_regular_file(candidate, ec)) return candidate;
+    for (const fs::path& p : {localised, plain}) {
+      for (const char* ext : {"", ".wav", ".png", ".json", ".ttf"}) {
+        fs::path candidate = root / (p.string() + ext);
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+      }
     }
   }
   return std::nullopt;
@@ -94,8 +100,12 @@ std::vector<std::string> ResourceStore::list(std::string_view folder) {
 std::optional<std::vector<uint8_t>> ResourceStore::readBytes(std::string_view path) {
   auto file = find(path);
   if (!file) return std::nullopt;
+  return readFile(*file);
+}
+
+std::optional<std::vector<uint8_t>> ResourceStore::readFile(const fs::path& file) {
   // One read of the whole file: byte by byte through a stream iterator cost a tenth of start-up.
-  std::ifstream in(*file, std::ios::binary | std::ios::ate);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   std::vector<uint8_t> bytes;
   std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
   if (size > 0) {
@@ -104,7 +114,7 @@ std::optional<std::vector<uint8_t>> ResourceStore::readBytes(std::string_view pa
     in.read(reinterpret_cast<char*>(bytes.data()), size);
   }
   if (!in || size < 0) {
-    Log::error("resource \"" + std::string(path) + "\": cannot read " + file->string());
+    Log::error("resource file " + file.string() + " cannot be read");
     return std::nullopt;
   }
   return bytes;

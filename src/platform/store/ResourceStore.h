@@ -12,13 +12,17 @@ namespace gb {
 // is sound/click.wav, "pictures/person" is pictures/person.png, "Arial.ttf" is itself. For each
 // search root in turn (the --assets override, <program folder>/data, <program folder>/../share/
 // glimmerbox, the configured install folder unless it is that one) the exact path is tried, then
-// with .wav, .png, .json and .ttf. Nothing stored gives nullopt; the caller decides what that
-// means. Absolute paths and ".." components are refused with a log line.
+// with .wav, .png, .json and .ttf. Like a phone's resources, a file for the device's language
+// comes first: in Russian "sound/click" is sound/ru/click.wav when a root holds it, else
+// sound/click.wav. Nothing stored gives nullopt; the caller decides what that means. Absolute
+// paths and ".." components are refused with a log line.
 class ResourceStore {
  public:
   static std::optional<std::filesystem::path> find(std::string_view path);
   static std::optional<std::vector<uint8_t>> readBytes(
       std::string_view path);  // also nullopt when unreadable (logged)
+  static std::optional<std::vector<uint8_t>> readFile(
+      const std::filesystem::path& file);  // a file find() gave; nullopt when unreadable (logged)
   // The resource paths of the files in a folder of the store ("pictures" gives "pictures/logo",
   // ...) as find() takes them, over every root, each path once, sorted; subfolders are skipped.
   static std::vector<std::string> list(std::string_view folder);

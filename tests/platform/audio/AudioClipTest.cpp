@@ -7,6 +7,7 @@
 #include "helpers/ScratchFolder.h"
 #include "platform/Error.h"
 #include "platform/audio/Wav.h"
+#include "platform/device/Language.h"
 #include "platform/device/Log.h"
 #include "platform/store/ResourceStore.h"
 
@@ -63,6 +64,16 @@ TEST(AudioClipTest, LoadsFromTheResourceStoreByPath) {
   EXPECT_EQ(click->resourcePath(), "sound/click");
   EXPECT_EQ(click->sampleCount(), 2u);
   EXPECT_EQ(AudioClip::load("sound/click"), click);  // one clip per path while it is held
+
+  // The same path in Russian is the Russian file, held apart from the English one.
+  dir.write("sound/ru/click.wav", asText(encodeWav(std::vector<float>{0.25f, 0.25f, 0.25f}, 44100)));
+  Language::setOverride("ru");
+  auto russian = AudioClip::load("sound/click");
+  Language::clearOverride();
+  ASSERT_TRUE(russian);
+  EXPECT_EQ(russian->sampleCount(), 3u);
+  EXPECT_EQ(russian->resourcePath(), "sound/click");
+  EXPECT_EQ(AudioClip::load("sound/click"), click);
 
   EXPECT_EQ(AudioClip::load("sound/absent"), nullptr);
   try {

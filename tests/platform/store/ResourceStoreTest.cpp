@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/ScratchFolder.h"
+#include "platform/device/Language.h"
 #include "platform/device/Log.h"
 
 namespace gb {
@@ -41,6 +42,26 @@ TEST_F(ResourceStoreTest, FindsByPathWithoutExtension) {
   EXPECT_EQ(read("both"), "exact");  // the exact path comes first
   EXPECT_EQ(ResourceStore::find("sound/click"), dir / "sound/click.wav");
   EXPECT_TRUE(Log::lines().empty());
+}
+
+TEST_F(ResourceStoreTest, TheDevicesLanguageComesFirst) {
+  dir.write("sound/ru/click.wav", "RIFF-click-ru");
+  dir.write("sound/ru/only-ru.wav", "RIFF-only-ru");
+  dir.write("ru/Arial.ttf", "font-ru");
+  struct Case {
+    const char* language;
+    const char* path;
+    const char* want;
+  };
+  for (const Case& c : {Case{"ru_RU.UTF-8", "sound/click", "RIFF-click-ru"}, Case{"ru", "Arial.ttf", "font-ru"},
+                        Case{"ru", "pictures/person", "PNG-person"},  // nothing in Russian: the plain one
+                        Case{"en", "sound/click", "RIFF-click"}, Case{"de", "sound/click", "RIFF-click"},
+                        Case{"en", "sound/only-ru", "<none>"}}) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.path);
+    Language::setOverride(c.language);
+    EXPECT_EQ(read(c.path), c.want);
+  }
+  Language::clearOverride();
 }
 
 TEST_F(ResourceStoreTest, NothingStoredIsNoResourceAndEscapesAreRefused) {
