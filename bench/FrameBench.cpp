@@ -33,7 +33,7 @@ void frameCost(benchmark::State& state, const Screen* screen) {
     state.SkipWithError(e.what());
     return;
   }
-  std::vector<double> framework, drawing, replay;
+  std::vector<double> framework, drawing, replay, floor;
   uint64_t allocations = 0, worstFrame = 0;
   for (auto _ : state) {
     FrameSample s = meter->measure();
@@ -41,13 +41,16 @@ void frameCost(benchmark::State& state, const Screen* screen) {
     framework.push_back(s.framework);
     drawing.push_back(s.drawing);
     replay.push_back(s.replay);
+    floor.push_back(s.floor);
     allocations += s.allocations;
     worstFrame = std::max(worstFrame, s.allocations);
   }
-  double fw = median(framework), dr = median(drawing), rp = median(replay);
+  double fw = median(framework), dr = median(drawing), rp = median(replay), fl = median(floor);
   state.counters["framework_ms"] = fw * 1e3;
   state.counters["draw_ms"] = dr * 1e3;
   state.counters["replay_ms"] = rp * 1e3;
+  state.counters["floor_ms"] = fl * 1e3;
+  state.counters["frame/floor"] = fl > 0 ? (fw + dr) / fl : 0;
   state.counters["fw/draw"] = dr > 0 ? fw / dr : 0;
   state.counters["frame/replay"] = rp > 0 ? (fw + dr) / rp : 0;
   state.counters["allocs/frame"] = double(allocations) / double(std::max<size_t>(1, framework.size()));
@@ -55,6 +58,8 @@ void frameCost(benchmark::State& state, const Screen* screen) {
   state.counters["sdl_calls"] = double(meter->drawCalls());
   if (uint64_t d = meter->replayDifference())
     state.SkipWithError(("the replay differs from the drawing in " + std::to_string(d) + " pixels").c_str());
+  else if (uint64_t p = meter->plainDifference())
+    state.SkipWithError(("the drawing differs from the plain drawing in " + std::to_string(p) + " pixels").c_str());
 }
 
 }  // namespace

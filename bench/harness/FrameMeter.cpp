@@ -52,8 +52,11 @@ FrameMeter::~FrameMeter() {
   app_.app().frameLoop().onDraw = nullptr;
   list_.clear();
   drawer_.reset();
+  plainDrawer_.reset();
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
+  if (plainRenderer_) SDL_DestroyRenderer(plainRenderer_);
+  if (plainSurface_) SDL_FreeSurface(plainSurface_);
 }
 
 void FrameMeter::nextRoundIfDue() {
@@ -98,8 +101,33 @@ FrameSample FrameMeter::measure() {
   auto t2 = std::chrono::steady_clock::now();
   replayPhase();
   s.replay = since(t2);
+  size_t bytes = size_t(surface_->pitch) * size_t(surface_->h);
+  floorCopy_.resize(bytes);
+  auto t3 = std::chrono::steady_clock::now();
+  std::memcpy(floorCopy_.data(), surface_->pixels, bytes);
+  s.floor = since(t3);
   list_.clear();
   return s;
+}
+
+uint64_t FrameMeter::plainDifference() {
+  if (!plainDrawer_) {
+    plainSurface_ = makeSurface();
+    plainRenderer_ = SDL_CreateSoftwareRenderer(plainSurface_);
+    if (!plainRenderer_) throw Error(std::string("no software renderer: ") + SDL_GetError());
+    plainDrawer_ = std::make_unique<SdlDrawer>(plainRenderer_, HeadlessDisplay::Options{}.smoothScaling, false);
+  }
+  nextRoundIfDue();
+  frameworkPhase();
+  drawingPhase();
+  plainDrawer_->draw(list_, kHeight);
+  SDL_RenderFlush(plainRenderer_);
+  const auto* fast = static_cast<const uint32_t*>(surface_->pixels);
+  const auto* plain = static_cast<const uint32_t*>(plainSurface_->pixels);
+  uint64_t differ = 0;
+  for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) differ += fast[i] != plain[i];
+  list_.clear();
+  return differ;
 }
 
 uint64_t FrameMeter::replayDifference() {

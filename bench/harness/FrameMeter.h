@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "harness/BenchApp.h"
 #include "harness/DrawReplay.h"
@@ -20,6 +21,7 @@ struct FrameSample {
   double framework = 0;  // seconds: input, start, per-frame handling, time, layout, the draw list
   double drawing = 0;    // seconds: the draw list through our drawer into the software renderer
   double replay = 0;     // seconds: the same SDL calls again, straight through SDL
+  double floor = 0;      // seconds: a memcpy of one whole frame, the least any drawing costs
   uint64_t allocations = 0;  // heap allocations of the frame (framework and drawing)
 };
 
@@ -40,6 +42,9 @@ class FrameMeter {
   // The replay's picture against the drawer's, pixel for pixel: a replay that misses a call of
   // the drawer would flatter the budget. Returns the count of differing pixels.
   uint64_t replayDifference();
+  // The drawer's picture against the same frame drawn without its shortcuts (every call as it
+  // comes): a shortcut must not draw anything else. Returns the count of differing pixels.
+  uint64_t plainDifference();
   size_t drawCalls() const { return replay_.calls(); }
 
   // The three phases on their own, never inlined, so that a profiler can tell them apart by name.
@@ -59,6 +64,10 @@ class FrameMeter {
   std::unique_ptr<SdlDrawer> drawer_;
   DrawReplay replay_;
   DrawList list_;
+  std::vector<uint8_t> floorCopy_;  // what the memcpy of the floor writes to
+  SDL_Surface* plainSurface_ = nullptr;
+  SDL_Renderer* plainRenderer_ = nullptr;
+  std::unique_ptr<SdlDrawer> plainDrawer_;
   int roundLeft_ = 0;  // frames of the current round still to measure
   bool roundStarted_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/backend/sdl/SdlDrawer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,13 +9,24 @@
 
 namespace gb {
 
-SdlDrawer::SdlDrawer(SDL_Renderer* renderer, bool smoothScaling) : renderer_(renderer), smooth_(smoothScaling) {
+namespace {
+bool inside(const SDL_Rect& r, const SDL_Rect& in) {
+  return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
+}
+}  // namespace
+
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, bool smoothScaling, bool shortcuts)
+    : renderer_(renderer), smooth_(smoothScaling), shortcuts_(shortcuts) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   Texture::addReleaseListener(this);
 }
 
 SdlDrawer::~SdlDrawer() {
   Texture::removeReleaseListener(this);
   for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
+  for (auto& [key, s] : scaled_)
+    if (s.texture) SDL_DestroyTexture(s.texture);
 }
 
 void SdlDrawer::textureReleased(uint64_t id) {
@@ -22,6 +34,62 @@ void SdlDrawer::textureReleased(uint64_t id) {
     SDL_DestroyTexture(it->second);
     textures_.erase(it);
   }
+  std::erase_if(scaled_, [id](auto& entry) {
+    if (entry.first.texture != id) return false;
+    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+    return true;
+  });
+}
+
+size_t SdlDrawer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  size_t h = std::hash<uint64_t>()(k.texture);
+  for (int v : {k.x, k.y, k.w, k.h, k.width, k.height}) h = h * 1000003u ^ std::hash<int>()(v);
+  return h;
+}
+
+size_t SdlDrawer::scaledCopies() const {
+  return size_t(std::count_if(scaled_.begin(), scaled_.end(), [](auto& e) { return e.second.texture != nullptr; }));
+}
+
+SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst) {
+  auto [it, fresh] = scaled_.try_emplace(ScaledKey{texture.id(), src.x, src.y, src.w, src.h, dst.w, dst.h});
+  Scaled& s = it->second;
+  // A size seen in one frame only (a picture that grows or shrinks) is scaled by SDL as it comes.
+  bool again = !fresh && s.lastFrame != frame_;
+  s.lastFrame = frame_;
+  if (s.texture || !again) return s.texture;
+  // As SDL scales a picture that it blends: stretched in the picture's own format, then blended
+  // from there (the blending routine is chosen by the formats, and rounds in its own way).
+  const RgbaImage& px = texture.pixels();
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), px.width(), px.height(), 32,
+                                                          px.stride(), SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Rect from = src;
+  SDL_Texture* tex = nullptr;
+  if (whole && out && SDL_SoftStretchLinear(whole, &from, out, nullptr) == 0)
+    tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, dst.w, dst.h);
+  if (tex) {
+    SDL_UpdateTexture(tex, nullptr, out->pixels, out->pitch);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  SDL_FreeSurface(whole);
+  SDL_FreeSurface(out);
+  s.texture = tex;
+  return tex;
+}
+
+void SdlDrawer::sweepScaledCopies() {
+  std::erase_if(scaled_, [this](auto& entry) {
+    if (entry.second.lastFrame + kScaledCopyFrames >= frame_) return false;
+    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+    return true;
+  });
+}
+
+void SdlDrawer::setDrawBlend(SDL_BlendMode mode) {
+  if (mode == drawBlend_) return;
+  SDL_SetRenderDrawBlendMode(renderer_, mode);
+  drawBlend_ = mode;
 }
 
 SDL_Texture* SdlDrawer::upload(const Texture& t) {
@@ -64,6 +132,7 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
   SDL_FRect dst{cx - w * 0.5f, cy - hh * 0.5f, w, hh};
   if (!tex) {
     if (!upright) return false;
+    setDrawBlend(shortcuts_ && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     return SDL_RenderFillRectF(renderer_, &dst) == 0;
   }
@@ -75,6 +144,16 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
   auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
   if (sw <= 0 || sh <= 0 || !whole(sx) || !whole(sy) || !whole(sw) || !whole(sh)) return false;
   SDL_Rect src{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)), int(std::lround(sh))};
+  if (shortcuts_ && software_ && smooth_ && upright) {
+    // SDL's software renderer places a copy at whole pixels, cut towards zero.
+    SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if ((at.w != src.w || at.h != src.h) && at.w > 0 && at.h > 0 && inside(at, clip_))
+      if (SDL_Texture* scaled = scaledCopy(*texture, src, at)) {
+        SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(scaled, c.a);
+        return SDL_RenderCopy(renderer_, scaled, nullptr, &at) == 0;
+      }
+  }
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
   int rc = upright ? SDL_RenderCopyF(renderer_, tex, &src, &dst)
@@ -82,11 +161,48 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
   return rc == 0;
 }
 
+bool SdlDrawer::opaqueScreenFill(const int* idx, int screenWidth, int screenHeight) const {
+  int b = idx[0];
+  if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
+  if (b < 0 || size_t(b) + 4 > vertices_.size()) return false;
+  const SDL_Vertex* v = &vertices_[size_t(b)];
+  float left = v[0].position.x, right = v[0].position.x, top = v[0].position.y, bottom = v[0].position.y;
+  for (int k = 0; k < 4; ++k) {
+    if (v[k].color.a != 255 || std::memcmp(&v[k].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+    left = std::min(left, v[k].position.x);
+    right = std::max(right, v[k].position.x);
+    top = std::min(top, v[k].position.y);
+    bottom = std::max(bottom, v[k].position.y);
+  }
+  // Upright: two corners on each edge.
+  int onEdges = 0;
+  for (int k = 0; k < 4; ++k)
+    onEdges += (v[k].position.x == left || v[k].position.x == right) && (v[k].position.y == top || v[k].position.y == bottom);
+  return onEdges == 4 && left <= 0 && top <= 0 && right >= float(screenWidth) && bottom >= float(screenHeight);
+}
+
+std::pair<size_t, uint32_t> SdlDrawer::firstVisible(const DrawList& list, int screenWidth, int screenHeight,
+                                                    SDL_Color& clear) {
+  std::pair<size_t, uint32_t> start{0, 0};
+  const auto& commands = list.commands();
+  for (size_t c = 0; c < commands.size(); ++c) {
+    const DrawCommand& cmd = commands[c];
+    if (cmd.texture || cmd.clipped) continue;
+    const int* idx = list.indices().data() + cmd.firstIndex;
+    for (uint32_t i = 0; i + 6 <= cmd.indexCount; i += 3)
+      if (opaqueScreenFill(idx + i, screenWidth, screenHeight)) {
+        start = {c, i + 6};
+        clear = vertices_[size_t(idx[i])].color;
+      }
+  }
+  return start;
+}
+
 void SdlDrawer::draw(const DrawList& list, int screenHeight) {
+  ++frame_;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) outputWidth_ = outputHeight_ = 0;
+  clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
 
   const auto& src = list.vertices();
   vertices_.resize(src.size());
@@ -96,8 +212,18 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
     vertices_[i] = SDL_Vertex{{v.position.x, h - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a},
                               {v.uv.x, 1 - v.uv.y}};
   }
+  SDL_Color background{0, 0, 0, 255};
+  auto [startCommand, startIndex] =
+      shortcuts_ ? firstVisible(list, outputWidth_, outputHeight_, background) : std::pair<size_t, uint32_t>{0, 0};
+  drawBlend_ = SDL_BLENDMODE_INVALID;
+  setDrawBlend(SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+  SDL_RenderClear(renderer_);
+
   bool clipped = false;
-  for (const DrawCommand& cmd : list.commands()) {
+  const auto& commands = list.commands();
+  for (size_t c = startCommand; c < commands.size(); ++c) {
+    const DrawCommand& cmd = commands[c];
     if (cmd.indexCount == 0) continue;
     if (cmd.clipped) {
       // SDL clips to whole pixels with the origin at the top left.
@@ -106,9 +232,12 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
       if (r <= l || bottom <= top) continue;
       SDL_Rect rect{l, top, r - l, bottom - top};
       SDL_RenderSetClipRect(renderer_, &rect);
+      SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
+      if (!SDL_IntersectRect(&rect, &whole, &clip_)) clip_ = SDL_Rect{};
       clipped = true;
     } else if (clipped) {
       SDL_RenderSetClipRect(renderer_, nullptr);
+      clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
       clipped = false;
     }
     SDL_Texture* tex = nullptr;
@@ -119,13 +248,15 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
     // Rectangles go through the copy path, which honours smooth scaling on every renderer;
     // everything else (fans, bends, mirrored or sheared quads) through geometry.
     const int* idx = list.indices().data() + cmd.firstIndex;
-    uint32_t n = cmd.indexCount, runStart = 0;
+    uint32_t n = cmd.indexCount, first = c == startCommand ? startIndex : 0, runStart = first;
     auto flush = [&](uint32_t end) {
-      if (end > runStart && SDL_RenderGeometry(renderer_, tex, vertices_.data(), int(vertices_.size()), idx + runStart,
-                                               int(end - runStart)) != 0)
+      if (end <= runStart) return;
+      if (!tex) setDrawBlend(SDL_BLENDMODE_BLEND);
+      if (SDL_RenderGeometry(renderer_, tex, vertices_.data(), int(vertices_.size()), idx + runStart,
+                             int(end - runStart)) != 0)
         Log::error(std::string("drawing failed: ") + SDL_GetError());
     };
-    for (uint32_t i = 0; i + 3 <= n;) {
+    for (uint32_t i = first; i + 3 <= n;) {
       if (i + 6 <= n && copyQuad(tex, cmd.texture, idx + i)) {
         flush(i);
         i += 6;
@@ -137,6 +268,7 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
     flush(n);
   }
   if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+  if (frame_ % 30 == 0) sweepScaledCopies();
 }
 
 }  // namespace gb
