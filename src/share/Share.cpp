@@ -25,6 +25,36 @@ bool editorRunFlag = false;
 
 JArg stringArg(const std::optional<std::string>& s) { return s ? JArg(*s) : JArg(nullptr); }
 
+// The folder the FileProvider serves; a file elsewhere cannot be handed to another app.
+std::filesystem::path sharedFolder() {
+  std::filesystem::path folder = DataFolder::path() / kSharedFolder;
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Another app may read the file only through the FileProvider's content: URI with a read grant,
+// carried both as the stream and as the intent's ClipData (which the chooser passes on); a
+// file: URI ends the share with FileUriExposedException from Android 7 on.
+void attachStream(JavaBridge& java, JObject intent, JObject intentClass, const std::string& path) {
+  LocalRef file = java.newObject("java.io.File", {path});
+  LocalRef provider = java.findClass("androidx.core.content.FileProvider");
+  LocalRef player = java.findClass(kPlayerClass);
+  LocalRef activity = java.getStaticObject(player.get(), "currentActivity", "android.app.Activity");
+  LocalRef uri = java.callStaticObject(
+      provider.get(), "getUriForFile", "android.net.Uri",
+      {JArg(activity, "android.content.Context"), kFileProviderAuthority, JArg(file, "java.io.File")});
+  bool exists = java.callBoolean(file.get(), "exists");
+  Log::info(std::string("File exist : ") + (exists ? "True" : "False"));
+  if (!exists) return;
+  java.callObject(intent, "putExtra", kIntent,
+                  {stringArg(java.getStaticString(intentClass, "EXTRA_STREAM")), JArg(uri, "android.os.Parcelable")});
+  java.callObject(intent, "addFlags", kIntent, {java.getStaticInt(intentClass, "FLAG_GRANT_READ_URI_PERMISSION")});
+  LocalRef clipClass = java.findClass("android.content.ClipData");
+  LocalRef clip = java.callStaticObject(clipClass.get(), "newRawUri", "android.content.ClipData",
+                                        {JArg("").as("java.lang.CharSequence"), JArg(uri, "android.net.Uri")});
+  java.callVoid(intent, "setClipData", {JArg(clip, "android.content.ClipData")});
+}
+
 // One ACTION_SEND intent with the text, and the file as its stream when that file exists; started
 // through a chooser titled "Share" or on its own. The activity is read afresh, not from the cache.
 void sendIntent(const std::string& text, const char* mimeType, const std::optional<std::string>& streamFile,
@@ -38,18 +68,7 @@ void sendIntent(const std::string& text, const char* mimeType, const std::option
   java.callObject(intent.get(), "setType", kIntent, {mimeType});
   java.callObject(intent.get(), "putExtra", kIntent,
                   {stringArg(java.getStaticString(intentClass.get(), "EXTRA_TEXT")), text});
-  if (streamFile) {
-    LocalRef file = java.newObject("java.io.File", {*streamFile});
-    LocalRef uriClass = java.findClass("android.net.Uri");
-    LocalRef uri =
-        java.callStaticObject(uriClass.get(), "fromFile", "android.net.Uri", {JArg(file, "java.io.File")});
-    bool exists = java.callBoolean(file.get(), "exists");
-    Log::info(std::string("File exist : ") + (exists ? "True" : "False"));
-    if (exists)
-      java.callObject(intent.get(), "putExtra", kIntent,
-                      {stringArg(java.getStaticString(intentClass.get(), "EXTRA_STREAM")),
-                       JArg(uri, "android.os.Parcelable")});
-  }
+  if (streamFile) attachStream(java, intent.get(), intentClass.get(), *streamFile);
   LocalRef player = java.findClass(kPlayerClass);
   LocalRef activity = java.getStaticObject(player.get(), "currentActivity", "android.app.Activity");
   if (viaChooser) {
@@ -119,7 +138,7 @@ Routine Share::captureThen(CaptureRequest request, std::function<Routine(RgbaIma
 
 Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filename) {
   co_await WaitEndOfFrame{};
-  std::string file = DataFolder::path().string() + "/" + filename + ".png";
+  std::string file = (sharedFolder() / (filename + ".png")).string();
   DataFolder::writeFileAtomic(file, encodePng(image));
   sendIntent(text, "image/*", file, true);
 }
@@ -134,9 +153,12 @@ Routine Share::ShareAndroidText(std::string text) {
   sendIntent(text, "image/*", std::nullopt, false);  // the image share's type, nothing attached
 }
 
+// The sound goes out as a copy in the shared folder, the one place another app may read from.
 Routine Share::ShareTextAudio(std::string text, std::string path) {
   co_await WaitEndOfFrame{};
-  sendIntent(text, "audio/*", path, false);
+  std::filesystem::path copy = sharedFolder() / std::filesystem::path(path).filename();
+  if (auto bytes = DataFolder::readFile(path)) DataFolder::writeFileAtomic(copy, *bytes);
+  sendIntent(text, "audio/*", copy.string(), false);
 }
 
 // ---- Android's gallery and the current activity ----
@@ -157,13 +179,66 @@ JObject Share::Activity() {
 std::optional<std::string> Share::SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
                                                      const std::string& description) {
   JavaBridge& java = javaBridge();
+  LocalRef version = java.findClass("android.os.Build$VERSION");
+  if (java.getStaticInt(version.get(), "SDK_INT") >= MEDIA_STORE_API_LEVEL)
+    return insertIntoMediaStore(encodePng(texture2D), title, description);
   // The handles go out of scope in reverse order, also when a call throws: resolver, then class.
   LocalRef media = java.findClass(MediaStoreImagesMediaClass);
   LocalRef resolver = java.callObject(Activity(), "getContentResolver", "android.content.ContentResolver");
   LocalRef bitmap = Texture2DToAndroidBitmap(texture2D);
-  return java.callStaticString(media.get(), "insertImage",
-                               {JArg(resolver, "android.content.ContentResolver"),
-                                JArg(bitmap, "android.graphics.Bitmap"), title, description});
+  auto uri = java.callStaticString(media.get(), "insertImage",
+                                   {JArg(resolver, "android.content.ContentResolver"),
+                                    JArg(bitmap, "android.graphics.Bitmap"), title, description});
+  if (!uri) throw Error("the gallery did not take the picture " + title);
+  return uri;
+}
+
+// From API level 29 insertImage is deprecated and re-encodes as JPEG: the PNG bytes go in as they
+// are, into Pictures/<app>/, hidden from the gallery (IS_PENDING) until they are all written.
+std::optional<std::string> Share::insertIntoMediaStore(std::vector<uint8_t> png, const std::string& title,
+                                                       const std::string& description) {
+  JavaBridge& java = javaBridge();
+  LocalRef columns = java.findClass("android.provider.MediaStore$Images$ImageColumns");
+  auto column = [&](const char* name) { return stringArg(java.getStaticString(columns.get(), name)); };
+  LocalRef integers = java.findClass("java.lang.Integer");
+  auto integer = [&](int32_t v) { return java.callStaticObject(integers.get(), "valueOf", "java.lang.Integer", {v}); };
+  LocalRef environment = java.findClass("android.os.Environment");
+  std::string folder = java.getStaticString(environment.get(), "DIRECTORY_PICTURES").value_or("Pictures") + description;
+
+  LocalRef values = java.newObject("android.content.ContentValues");
+  java.callVoid(values.get(), "put", {column("DISPLAY_NAME"), title});
+  java.callVoid(values.get(), "put", {column("MIME_TYPE"), "image/png"});
+  java.callVoid(values.get(), "put", {column("RELATIVE_PATH"), folder});
+  java.callVoid(values.get(), "put", {column("DESCRIPTION"), description});
+  LocalRef pending = integer(1);
+  java.callVoid(values.get(), "put", {column("IS_PENDING"), JArg(pending, "java.lang.Integer")});
+
+  LocalRef media = java.findClass(MediaStoreImagesMediaClass);
+  LocalRef collection = java.getStaticObject(media.get(), "EXTERNAL_CONTENT_URI", "android.net.Uri");
+  LocalRef resolver = java.callObject(Activity(), "getContentResolver", "android.content.ContentResolver");
+  LocalRef item = java.callObject(resolver.get(), "insert", "android.net.Uri",
+                                  {JArg(collection, "android.net.Uri"), JArg(values, "android.content.ContentValues")});
+  if (item.isNull()) throw Error("the gallery did not take the picture " + title);
+  try {
+    LocalRef out = java.callObject(resolver.get(), "openOutputStream", "java.io.OutputStream", {JArg(item, "android.net.Uri")});
+    if (out.isNull()) throw Error("the gallery gave no place to write the picture " + title);
+    java.callVoid(out.get(), "write", {std::move(png)});
+    java.callVoid(out.get(), "close");
+    java.callVoid(values.get(), "clear");
+    LocalRef done = integer(0);
+    java.callVoid(values.get(), "put", {column("IS_PENDING"), JArg(done, "java.lang.Integer")});
+    java.callInt(resolver.get(), "update",
+                 {JArg(item, "android.net.Uri"), JArg(values, "android.content.ContentValues"), nullptr,
+                  JArg(JObject{}, "java.lang.String[]")});
+  } catch (...) {
+    try {  // no half-written entry stays behind
+      java.callInt(resolver.get(), "delete", {JArg(item, "android.net.Uri"), nullptr, JArg(JObject{}, "java.lang.String[]")});
+    } catch (const std::exception& e) {
+      Log::error(std::string("cannot remove the unfinished gallery entry: ") + e.what());
+    }
+    throw;
+  }
+  return java.callString(item.get(), "toString");
 }
 
 LocalRef Share::Texture2DToAndroidBitmap(const RgbaImage& texture2D) {

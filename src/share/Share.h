@@ -27,9 +27,12 @@ class Share : public Component {
   // Android's gallery and the activity, through the Java bridge. Errors of Java calls pass on.
   static constexpr const char* MediaStoreImagesMediaClass = "android.provider.MediaStore$Images$Media";
   static JObject Activity();  // read from the player class once, then kept
-  // The new entry's URI as text, or nullopt when the gallery gave none.
+  // The new entry's URI as text; a gallery that gives none is an error, so a failed save is never
+  // taken for a saved picture. From API level 29 through MediaStore's insert and the resolver's
+  // output stream (PNG bytes as they are), below it through insertImage.
   static std::optional<std::string> SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
                                                        const std::string& description);
+  static constexpr int32_t MEDIA_STORE_API_LEVEL = 29;
   static LocalRef Texture2DToAndroidBitmap(const RgbaImage& texture2D);  // via PNG bytes
 
   // Inside the development editor the requests only log what they would do.
@@ -37,6 +40,8 @@ class Share : public Component {
   static bool editorRun();
 
  private:
+  static std::optional<std::string> insertIntoMediaStore(std::vector<uint8_t> png, const std::string& title,
+                                                         const std::string& description);
   struct CaptureRequest {
     Ref<Node> rt;
     float k = 1;  // pixels per unit of rt: the UI root's x-scale times rt's own x-scale

@@ -95,7 +95,8 @@ std::vector<std::string> desktopCalls(const DesktopAndroidHost& host) {
   for (const JavaCallRecord& c : host.calls()) {
     bool runsCode = c.kind == JavaCallRecord::Kind::NewObject || c.kind == JavaCallRecord::Kind::Call ||
                     c.kind == JavaCallRecord::Kind::StaticCall;
-    if (runsCode && c.className.rfind("java.", 0) != 0)
+    // toString runs for every description the doubles write, so neither side counts it.
+    if (runsCode && c.className.rfind("java.", 0) != 0 && c.member != "toString")
       out.push_back(c.className + "." + c.member + "(" + joined(c.argTypes, ", ") + ")");
   }
   return out;
@@ -106,8 +107,10 @@ std::vector<std::string> desktopEvents(const DesktopAndroidHost& host) {
   for (const SentIntent& i : host.intents()) {
     std::vector<std::string> extras;
     for (auto& [name, value] : i.extras) extras.push_back(name + "=" + value);
-    out.push_back("sent " + i.action + "|" + i.type + "|" + joined(extras, ";") + "|" +
-                  i.chooserTitle.value_or("-"));
+    std::string sent = "sent " + i.action + "|" + i.type + "|" + joined(extras, ";") + "|" + i.chooserTitle.value_or("-");
+    if (i.flags) sent += "|flags=" + std::to_string(i.flags);
+    if (i.clipUri) sent += "|clip=" + *i.clipUri;
+    out.push_back(sent);
   }
   for (const GalleryEntry& g : host.gallery()) {
     RgbaImage picture = decodeImage(*DataFolder::readFile(g.file), "gallery entry");
@@ -163,6 +166,7 @@ class ShareJniTest : public ::testing::Test {
     AndroidHostConfig config;
     config.dataFolder = scratch / "data";
     config.picturesFolder = scratch / "Pictures";
+    config.sdkInt = sdkInt;
     DesktopAndroidHost host(config);
     if (prepare) prepare(host);
     Outcome run = runOn(host, routine);
@@ -174,6 +178,7 @@ class ShareJniTest : public ::testing::Test {
 
   Outcome onJni(const Routine& routine, const std::vector<std::string>& refusals = {}) {
     jni.callStatic("org.glimmerbox.Recorder", "clear");
+    jni.callStatic("org.glimmerbox.Recorder", "setSdkInt", {int32_t(sdkInt)});
     for (auto& member : refusals) jni.refuse(member);
     Outcome run = runOn(jni.bridge(), routine);
     run.calls = jni.calls();
@@ -211,6 +216,7 @@ class ShareJniTest : public ::testing::Test {
   test::ScratchFolder scratch;
   FilledDisplay display;
   std::filesystem::path clip;
+  int sdkInt = AndroidHostConfig{}.sdkInt;  // the API level both sides stand for
   test::JniSession jni;
 };
 
@@ -220,30 +226,47 @@ TEST_F(ShareJniTest, ShareWithImageSendsTheSameIntentThroughTheChooser) {
     w.frames(3);
   });
   ASSERT_EQ(run.events.size(), 1u);
-  std::string file = (scratch / "data" / "img_1.png").string();
-  EXPECT_EQ(run.events[0], "sent android.intent.action.SEND|image/*|android.intent.extra.STREAM=file://" +
-                               file + ";android.intent.extra.TEXT=I found it # \xF0\x9F\x91\x8B|Share");
+  const std::string uri = "content://org.glimmerbox.fileprovider/shared/img_1.png";
+  EXPECT_EQ(run.events[0], "sent android.intent.action.SEND|image/*|android.intent.extra.STREAM=" + uri +
+                               ";android.intent.extra.TEXT=I found it # \xF0\x9F\x91\x8B|Share|flags=1|clip=" + uri);
+  EXPECT_TRUE(std::filesystem::exists(scratch / "data" / "shared" / "img_1.png"));
   EXPECT_EQ(run.calls.back(), "android.app.Activity.startActivity(android.content.Intent)");
   EXPECT_EQ(run.log, (std::vector<std::string>{"File exist : True"}));
 }
 
-TEST_F(ShareJniTest, SaveInsertsTheSameGalleryEntry) {
-  Outcome run = expectSame([](World& w) {
-    w.share->OnSaveImage("/Glimmerbox/", "img_2024-05-06 07_08_09.png");
-    w.frames(3);
-  });
-  EXPECT_EQ(run.events,
-            (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|600x450"}));
-  EXPECT_EQ(run.calls,
-            (std::vector<std::string>{
-                "android.app.Activity.getContentResolver()",
-                "android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
-                "android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
-                "android.graphics.Bitmap, java.lang.String, java.lang.String)",
-            }));
+// From API level 29 through MediaStore's insert with the PNG bytes as they are, below it
+// through insertImage.
+TEST_F(ShareJniTest, SaveInsertsTheSameGalleryEntryAtEitherApiLevel) {
+  const std::string put = "android.content.ContentValues.put(java.lang.String, java.lang.String)";
+  const std::string putNumber = "android.content.ContentValues.put(java.lang.String, java.lang.Integer)";
+  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+      {28,
+       {"android.app.Activity.getContentResolver()", "android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
+        "android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
+        "android.graphics.Bitmap, java.lang.String, java.lang.String)"}},
+      {29,
+       {"android.content.ContentValues.<init>()", put, put, put, put, putNumber,
+        "android.app.Activity.getContentResolver()",
+        "android.content.ContentResolver.insert(android.net.Uri, android.content.ContentValues)",
+        "android.content.ContentResolver.openOutputStream(android.net.Uri)", "android.content.ContentValues.clear()",
+        putNumber,
+        "android.content.ContentResolver.update(android.net.Uri, android.content.ContentValues, java.lang.String, "
+        "java.lang.String[])"}},
+  };
+  for (const auto& [sdk, calls] : cases) {
+    SCOPED_TRACE("API level " + std::to_string(sdk));
+    sdkInt = sdk;
+    Outcome run = expectSame([](World& w) {
+      w.share->OnSaveImage("/Glimmerbox/", "img_2024-05-06 07_08_09.png");
+      w.frames(3);
+    });
+    EXPECT_EQ(run.events, (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|600x450"}));
+    EXPECT_EQ(run.calls, calls);
+  }
 }
 
 TEST_F(ShareJniTest, TextAndAudioSharesSendTheSameIntentsWithoutAChooser) {
+  const std::string sharedClip = "content://org.glimmerbox.fileprovider/shared/laugh.wav";
   Outcome run = expectSame([this](World& w) {
     w.share->OnShareSimpleText("just words");
     w.share->OnShareTextWithAudio("listen", clip.string());
@@ -253,8 +276,8 @@ TEST_F(ShareJniTest, TextAndAudioSharesSendTheSameIntentsWithoutAChooser) {
   EXPECT_EQ(run.events,
             (std::vector<std::string>{
                 "sent android.intent.action.SEND|image/*|android.intent.extra.TEXT=just words|-",
-                "sent android.intent.action.SEND|audio/*|android.intent.extra.STREAM=file://" +
-                    clip.string() + ";android.intent.extra.TEXT=listen|-",
+                "sent android.intent.action.SEND|audio/*|android.intent.extra.STREAM=" + sharedClip +
+                    ";android.intent.extra.TEXT=listen|-|flags=1|clip=" + sharedClip,
                 "sent android.intent.action.SEND|audio/*|android.intent.extra.TEXT=listen again|-",
             }));
   EXPECT_EQ(run.log, (std::vector<std::string>{"File exist : True", "File exist : False"}));
@@ -330,27 +353,45 @@ TEST_F(ShareJniBridgeTest, ActivityIsReadOnceAndKeptWhenThePlayerMovesOn) {
 TEST_F(ShareJniBridgeTest, GalleryInsertionReleasesItsHandlesAlsoWhenACallIsRefused) {
   RgbaImage picture{3, 2};
   picture.fill({255, 200, 0, 255});
-  auto uri = Share::SaveImageToGallery(picture, "img_2024-05-06 07_08_09.png", "/Glimmerbox/");
-  EXPECT_EQ(uri.value_or("").rfind("content://media/external/images/media/", 0), 0u);
-  EXPECT_EQ(jni.events(), (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|3x2"}));
-  for (const char* member :
+  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+      {28,
        {"android.app.Activity.getContentResolver", "android.graphics.BitmapFactory.decodeByteArray",
-        "android.provider.MediaStore$Images$Media.insertImage"}) {
-    SCOPED_TRACE(member);
+        "android.provider.MediaStore$Images$Media.insertImage"}},
+      {29,
+       {"android.app.Activity.getContentResolver", "android.content.ContentResolver.insert",
+        "android.content.ContentResolver.openOutputStream", "android.content.ContentResolver.update"}},
+  };
+  for (const auto& [sdk, members] : cases) {
+    SCOPED_TRACE("API level " + std::to_string(sdk));
     jni.callStatic("org.glimmerbox.Recorder", "clear");
-    jni.refuse(member);
-    try {
-      Share::SaveImageToGallery(picture, "t", "d");
-      ADD_FAILURE() << "no JavaError";
-    } catch (const JavaError& e) {
-      EXPECT_EQ(e.reason(), JavaError::Reason::Threw);
-      EXPECT_NE(std::string(e.what()).find("java.lang.SecurityException: refused: " + std::string(member)),
-                std::string::npos)
-          << e.what();
+    jni.callStatic("org.glimmerbox.Recorder", "setSdkInt", {int32_t(sdk)});
+    auto uri = Share::SaveImageToGallery(picture, "img_2024-05-06 07_08_09.png", "/Glimmerbox/");
+    EXPECT_EQ(uri.value_or("").rfind("content://media/external/images/media/", 0), 0u);
+    EXPECT_EQ(jni.events(), (std::vector<std::string>{"gallery img_2024-05-06 07_08_09.png|/Glimmerbox/|3x2"}));
+    for (const std::string& member : members) {
+      SCOPED_TRACE(member);
+      jni.callStatic("org.glimmerbox.Recorder", "clear");
+      jni.callStatic("org.glimmerbox.Recorder", "setSdkInt", {int32_t(sdk)});
+      jni.refuse(member);
+      try {
+        Share::SaveImageToGallery(picture, "t", "d");
+        ADD_FAILURE() << "no JavaError";
+      } catch (const JavaError& e) {
+        EXPECT_EQ(e.reason(), JavaError::Reason::Threw);
+        EXPECT_NE(std::string(e.what()).find("java.lang.SecurityException: refused: " + member), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(jni.bridge().liveReferences(), 1u) << "only the cached activity";
+      EXPECT_EQ(jni.reachable(), 0) << "nothing of a refused insertion is held";
+      EXPECT_TRUE(jni.events().empty());
+      auto calls = jni.calls();
+      bool inserted = std::find(calls.begin(), calls.end(),
+                                "android.content.ContentResolver.insert(android.net.Uri, android.content.ContentValues)") !=
+                          calls.end() &&
+                      member != "android.content.ContentResolver.insert";
+      EXPECT_EQ(calls.back().rfind("android.content.ContentResolver.delete", 0) == 0, inserted)
+          << "an entry made before the refusal is removed again";
     }
-    EXPECT_EQ(jni.bridge().liveReferences(), 1u) << "only the cached activity";
-    EXPECT_EQ(jni.reachable(), 0) << "the bitmap of a refused insertion is not held";
-    EXPECT_TRUE(jni.events().empty());
   }
 }
 

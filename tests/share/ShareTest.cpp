@@ -55,13 +55,20 @@ const std::vector<std::string> kIntentStart = {
 };
 const std::vector<std::string> kStream = {
     "new java.io.File.<init>(java.lang.String)",
-    "class android.net.Uri",
-    "static android.net.Uri.fromFile(java.io.File)",
+    "class androidx.core.content.FileProvider",
+    "class org.glimmerbox.GlimmerPlayer",
+    "field org.glimmerbox.GlimmerPlayer.currentActivity",
+    "static androidx.core.content.FileProvider.getUriForFile(android.content.Context, java.lang.String, java.io.File)",
     "call java.io.File.exists()",
 };
 const std::vector<std::string> kAttach = {
     "field android.content.Intent.EXTRA_STREAM",
     "call android.content.Intent.putExtra(java.lang.String, android.os.Parcelable)",
+    "field android.content.Intent.FLAG_GRANT_READ_URI_PERMISSION",
+    "call android.content.Intent.addFlags(int)",
+    "class android.content.ClipData",
+    "static android.content.ClipData.newRawUri(java.lang.CharSequence, android.net.Uri)",
+    "call android.content.Intent.setClipData(android.content.ClipData)",
 };
 const std::vector<std::string> kFreshActivity = {
     "class org.glimmerbox.GlimmerPlayer",
@@ -117,7 +124,9 @@ class ShareTest : public test::HostSceneFixture {
     for (auto& c : host->calls()) lines.push_back(callLine(c));
     return lines;
   }
-  std::filesystem::path sharedFile(const std::string& name) const { return dataFolder() / (name + ".png"); }
+  std::filesystem::path sharedFile(const std::string& name) const {
+    return dataFolder() / "shared" / (name + ".png");
+  }
   RgbaImage readPng(const std::filesystem::path& file) const {
     auto bytes = DataFolder::readFile(file);
     if (!bytes) throw Error("no file " + file.string());
@@ -195,8 +204,9 @@ TEST_F(ShareTest, ShareReadsAtTheEndOfTheNextFrameAndSendsOneFrameLater) {
   EXPECT_EQ(sent.type, "image/*");
   EXPECT_EQ(sent.chooserTitle, "Share");
   EXPECT_EQ(sent.extras.at("android.intent.extra.TEXT"), "I found it #");
-  EXPECT_EQ(sent.extras.at("android.intent.extra.STREAM").rfind("file://", 0), 0u);
-  EXPECT_NE(sent.extras.at("android.intent.extra.STREAM").find("img_1.png"), std::string::npos);
+  EXPECT_EQ(sent.extras.at("android.intent.extra.STREAM"), "content://org.glimmerbox.fileprovider/shared/img_1.png");
+  EXPECT_EQ(sent.clipUri, sent.extras.at("android.intent.extra.STREAM"));
+  EXPECT_EQ(sent.flags, 1) << "FLAG_GRANT_READ_URI_PERMISSION";
   EXPECT_TRUE(Log::contains("File exist : True"));
   EXPECT_EQ(host->liveReferences(), 0u) << "every handle of the routine is released";
 }
@@ -213,37 +223,77 @@ TEST_F(ShareTest, TwoSharesInOneFrameCaptureTwiceAndWriteTheSameFileTwice) {
   EXPECT_EQ(host->intents()[0].extras.at("android.intent.extra.STREAM"),
             host->intents()[1].extras.at("android.intent.extra.STREAM"));
   int pngs = 0;
-  for (auto& e : std::filesystem::directory_iterator(dataFolder())) pngs += e.path().extension() == ".png";
+  for (auto& e : std::filesystem::directory_iterator(dataFolder() / "shared")) pngs += e.path().extension() == ".png";
   EXPECT_EQ(pngs, 1);
 }
 
-TEST_F(ShareTest, SaveInsertsOneGalleryEntryWithTitleAndDescriptionAsGivenAndWritesNoFile) {
-  placeRegion({400, 300}, {540, 960});
-  share->OnSaveImage("/Glimmerbox/", "img_2024-05-06 07_08_09.png");
-  frames(3);
-  EXPECT_EQ(
-      calls(),
-      (std::vector<std::string>{
-          "class android.provider.MediaStore$Images$Media",
-          "class org.glimmerbox.GlimmerPlayer",
-          "field org.glimmerbox.GlimmerPlayer.currentActivity",
-          "call android.app.Activity.getContentResolver()",
-          "class android.graphics.BitmapFactory",
-          "static android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
-          "static android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
-          "android.graphics.Bitmap, java.lang.String, java.lang.String)",
-      }));
-  ASSERT_EQ(host->gallery().size(), 1u);
-  EXPECT_EQ(host->gallery()[0].title, "img_2024-05-06 07_08_09.png");
-  EXPECT_EQ(host->gallery()[0].description, "/Glimmerbox/");
-  RgbaImage saved = decodeImage(*DataFolder::readFile(host->gallery()[0].file), "gallery entry");
-  EXPECT_EQ(saved.width(), 600);
-  EXPECT_EQ(saved.height(), 450);
-  EXPECT_TRUE(host->intents().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(dataFolder()));
-  EXPECT_EQ(host->liveGlobalReferences(), 1u) << "only the cached activity stays";
-  EXPECT_EQ(host->liveReferences(), 1u);
+// The calls of a save at an API level: from 29 the PNG goes into MediaStore as it is, hidden until
+// it is written; below 29 insertImage makes the entry.
+std::vector<std::string> saveCalls(int sdk) {
+  const std::vector<std::string> level = {"class android.os.Build$VERSION", "field android.os.Build$VERSION.SDK_INT"};
+  const std::vector<std::string> activity = {"class org.glimmerbox.GlimmerPlayer",
+                                             "field org.glimmerbox.GlimmerPlayer.currentActivity",
+                                             "call android.app.Activity.getContentResolver()"};
+  const std::string column = "field android.provider.MediaStore$Images$ImageColumns.";
+  const std::string put = "call android.content.ContentValues.put(java.lang.String, java.lang.String)";
+  const std::string putNumber = "call android.content.ContentValues.put(java.lang.String, java.lang.Integer)";
+  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+      {28, concat({level,
+                   {"class android.provider.MediaStore$Images$Media"},
+                   activity,
+                   {"class android.graphics.BitmapFactory",
+                    "static android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
+                    "static android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
+                    "android.graphics.Bitmap, java.lang.String, java.lang.String)"}})},
+      {29, concat({level,
+                   {"class android.provider.MediaStore$Images$ImageColumns", "class java.lang.Integer",
+                    "class android.os.Environment", "field android.os.Environment.DIRECTORY_PICTURES",
+                    "new android.content.ContentValues.<init>()", column + "DISPLAY_NAME", put, column + "MIME_TYPE",
+                    put, column + "RELATIVE_PATH", put, column + "DESCRIPTION", put,
+                    "static java.lang.Integer.valueOf(int)", column + "IS_PENDING", putNumber,
+                    "class android.provider.MediaStore$Images$Media",
+                    "field android.provider.MediaStore$Images$Media.EXTERNAL_CONTENT_URI"},
+                   activity,
+                   {"call android.content.ContentResolver.insert(android.net.Uri, android.content.ContentValues)",
+                    "call android.content.ContentResolver.openOutputStream(android.net.Uri)",
+                    "call java.io.OutputStream.write(byte[])", "call java.io.OutputStream.close()",
+                    "call android.content.ContentValues.clear()", "static java.lang.Integer.valueOf(int)",
+                    column + "IS_PENDING", putNumber,
+                    "call android.content.ContentResolver.update(android.net.Uri, android.content.ContentValues, "
+                    "java.lang.String, java.lang.String[])",
+                    "call android.net.Uri.toString()"}})},
+  };
+  for (const auto& [level, expected] : cases)
+    if (level == sdk) return expected;
+  return {};
 }
+
+class ShareSaveTest : public ShareTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShareSaveTest, InsertsOneGalleryEntryWithTitleAndDescriptionAsGivenAndWritesNoFile) {
+  {
+    const int sdk = GetParam();
+    const std::vector<std::string> expected = saveCalls(sdk);
+    useSdk(sdk);
+    placeRegion({400, 300}, {540, 960});
+    share->OnSaveImage("/Glimmerbox/", "img_2024-05-06 07_08_09.png");
+    frames(3);
+    EXPECT_EQ(calls(), expected);
+    ASSERT_EQ(host->gallery().size(), 1u);
+    EXPECT_EQ(host->gallery()[0].title, "img_2024-05-06 07_08_09.png");
+    EXPECT_EQ(host->gallery()[0].description, "/Glimmerbox/");
+    EXPECT_EQ(host->gallery()[0].file.parent_path().filename(), "Glimmerbox");
+    RgbaImage saved = decodeImage(*DataFolder::readFile(host->gallery()[0].file), "gallery entry");
+    EXPECT_EQ(saved.width(), 600);
+    EXPECT_EQ(saved.height(), 450);
+    EXPECT_TRUE(host->intents().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dataFolder()));
+    EXPECT_EQ(host->liveGlobalReferences(), 1u) << "only the cached activity stays";
+    EXPECT_EQ(host->liveReferences(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ApiLevels, ShareSaveTest, ::testing::Values(28, 29));
 
 TEST_F(ShareTest, TextOnlyShareSendsTheImageTypeWithTextAloneAndNoChooser) {
   share->OnShareSimpleText("just words");
@@ -397,26 +447,52 @@ TEST_F(ShareBridgeTest, ActivityIsReadOnceAndKeptEvenWhenTheHostMovesOn) {
   EXPECT_EQ(host->liveGlobalReferences(), 1u);
 }
 
-TEST_F(ShareBridgeTest, GalleryInsertionReturnsTheEntryUriAndReleasesItsHandlesAlsoOnFailure) {
+class ShareBridgeLevelTest : public ShareBridgeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShareBridgeLevelTest, GalleryInsertionReturnsTheEntryUriAndReleasesItsHandlesAlsoOnFailure) {
   RgbaImage picture{3, 2};
   picture.fill({255, 200, 0, 255});
-  auto uri = Share::SaveImageToGallery(picture, "img_2024-05-06 07_08_09.png", "/Glimmerbox/");
-  ASSERT_EQ(host->gallery().size(), 1u);
-  EXPECT_EQ(uri, host->gallery()[0].uri);
-  EXPECT_EQ(host->liveReferences(), 1u) << "only the cached activity";
-
-  const std::pair<const char*, const char*> refusals[] = {
-      {"android.app.Activity", "getContentResolver"},
-      {"android.graphics.BitmapFactory", "decodeByteArray"},
-      {Share::MediaStoreImagesMediaClass, "insertImage"}};
-  for (auto [cls, member] : refusals) {
-    SCOPED_TRACE(member);
-    host->clearRefusals();
-    host->refuse(cls, member);
-    EXPECT_THROW(Share::SaveImageToGallery(picture, "t", "d"), JavaError);
-    EXPECT_EQ(host->liveReferences(), 1u);
+  using Refusal = std::pair<const char*, const char*>;
+  const std::vector<std::pair<int, std::vector<Refusal>>> cases = {
+      {28,
+       {{"android.app.Activity", "getContentResolver"},
+        {"android.graphics.BitmapFactory", "decodeByteArray"},
+        {Share::MediaStoreImagesMediaClass, "insertImage"}}},
+      {29,
+       {{"android.app.Activity", "getContentResolver"},
+        {"android.content.ContentResolver", "insert"},
+        {"android.content.ContentResolver", "openOutputStream"},
+        {"java.io.OutputStream", "write"},
+        {"android.content.ContentResolver", "update"}}},
+  };
+  for (const auto& [sdk, refusals] : cases) {
+    SCOPED_TRACE("API level " + std::to_string(sdk));
+    if (sdk != GetParam()) continue;
+    useSdk(sdk);
+    auto uri = Share::SaveImageToGallery(picture, "img_2024-05-06 07_08_09.png", "/Glimmerbox/");
+    ASSERT_EQ(host->gallery().size(), 1u);
+    EXPECT_EQ(uri, host->gallery()[0].uri);
+    EXPECT_EQ(host->liveReferences(), 1u) << "only the cached activity";
+    for (auto [cls, member] : refusals) {
+      SCOPED_TRACE(member);
+      host->clearRefusals();
+      host->refuse(cls, member);
+      EXPECT_THROW(Share::SaveImageToGallery(picture, "t", "d"), JavaError);
+      EXPECT_EQ(host->liveReferences(), 1u);
+    }
+    EXPECT_EQ(host->gallery().size(), 1u) << "a refused save leaves no entry, not even a hidden one";
   }
-  EXPECT_EQ(host->gallery().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApiLevels, ShareBridgeLevelTest, ::testing::Values(28, 29));
+
+// A gallery that answers insertImage with null has not saved anything: the save fails instead of
+// passing for done.
+TEST_F(ShareBridgeTest, AGalleryThatGivesNoEntryFailsTheSave) {
+  useSdk(28);
+  RgbaImage empty{0, 0};
+  EXPECT_THROW(Share::SaveImageToGallery(empty, "t", "d"), Error);
+  EXPECT_TRUE(host->gallery().empty());
 }
 
 TEST_F(ShareBridgeTest, BitmapCrossesAsPngBytesDecodedOnTheJavaSide) {

@@ -5,7 +5,7 @@ import android.content.Intent;
 import android.os.Vibrator;
 import org.glimmerbox.Recorder;
 
-public class Activity {
+public class Activity extends android.content.Context {
   private final ContentResolver resolver = new ContentResolver() {};
   private final Vibrator vibrator = new Vibrator() {};
 

@@ -12,10 +12,13 @@ public class Intent implements Parcelable {
   public static final String EXTRA_STREAM = "android.intent.extra.STREAM";
   public static final String EXTRA_INTENT = "android.intent.extra.INTENT";
   public static final String EXTRA_TITLE = "android.intent.extra.TITLE";
+  public static final int FLAG_GRANT_READ_URI_PERMISSION = 1;
 
   private String action;
   private String type;
   private final Map<String, Object> extras = new TreeMap<>();
+  private int flags;
+  private ClipData clip;
 
   public Intent() {
     Recorder.call("android.content.Intent.<init>()");
@@ -51,6 +54,17 @@ public class Intent implements Parcelable {
     return this;
   }
 
+  public Intent addFlags(int flags) {
+    Recorder.call("android.content.Intent.addFlags(int)");
+    this.flags |= flags;
+    return this;
+  }
+
+  public void setClipData(ClipData clip) {
+    Recorder.call("android.content.Intent.setClipData(android.content.ClipData)");
+    this.clip = clip;
+  }
+
   public static Intent createChooser(Intent target, CharSequence title) {
     Recorder.call(
         "android.content.Intent.createChooser(android.content.Intent, java.lang.CharSequence)");
@@ -61,8 +75,8 @@ public class Intent implements Parcelable {
   }
 
   /**
-   * "action|type|name=value;...|chooser title" of what a start would offer: for a chooser, its
-   * target intent with the chooser's title; "-" where a part is missing.
+   * "action|type|name=value;...|chooser title[|flags=N][|clip=URI]" of what a start would offer:
+   * for a chooser, its target intent with the chooser's title; "-" where a part is missing.
    */
   public String describeSent() {
     if (ACTION_CHOOSER.equals(action) && extras.get(EXTRA_INTENT) instanceof Intent) {
@@ -80,6 +94,9 @@ public class Intent implements Parcelable {
       s.append(first ? "" : ";").append(e.getKey()).append('=').append(e.getValue());
       first = false;
     }
-    return s.append('|').append(chooserTitle).toString();
+    s.append('|').append(chooserTitle);
+    if (flags != 0) s.append("|flags=").append(flags);
+    if (clip != null) s.append("|clip=").append(clip);
+    return s.toString();
   }
 }

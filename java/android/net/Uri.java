@@ -8,9 +8,7 @@ import org.glimmerbox.Recorder;
 public abstract class Uri implements Parcelable {
   private static final String UNRESERVED = "_-!.~'()*";
 
-  Uri() {
-    Recorder.made(this);
-  }
+  Uri() {}
 
   /** The URI as its text; Android's own subclasses are hidden, so is this one. */
   static final class StringUri extends Uri {
@@ -30,16 +28,25 @@ public abstract class Uri implements Parcelable {
   public static Uri fromFile(File file) {
     Recorder.call("android.net.Uri.fromFile(java.io.File)");
     if (file == null) throw new NullPointerException("file");
-    StringBuilder s = new StringBuilder("file://");
-    for (byte b : file.getAbsolutePath().getBytes(StandardCharsets.UTF_8)) {
+    return Recorder.made(new StringUri("file://" + encode(file.getAbsolutePath(), "/")));
+  }
+
+  public static Uri parse(String uriString) {
+    return new StringUri(uriString);
+  }
+
+  /** Every UTF-8 byte but letters, digits, "_-!.~'()*" and `allow` as %XX. */
+  public static String encode(String s, String allow) {
+    StringBuilder out = new StringBuilder();
+    for (byte b : s.getBytes(StandardCharsets.UTF_8)) {
       char c = (char) (b & 0xff);
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
-          || UNRESERVED.indexOf(c) >= 0) {
-        s.append(c);
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+          || UNRESERVED.indexOf(c) >= 0 || (allow != null && allow.indexOf(c) >= 0)) {
+        out.append(c);
       } else {
-        s.append('%').append(String.format("%02X", b & 0xff));
+        out.append('%').append(String.format("%02X", b & 0xff));
       }
     }
-    return new StringUri(s.toString());
+    return out.toString();
   }
 }

@@ -60,7 +60,13 @@ public final class Recorder {
     return alive;
   }
 
+  /** Makes the doubles stand for a phone of that API level, until clear(). */
+  public static synchronized void setSdkInt(int level) {
+    android.os.Build.VERSION.SDK_INT = level;
+  }
+
   public static synchronized void clear() {
+    android.os.Build.VERSION.SDK_INT = 29;
     calls.clear();
     events.clear();
     made.clear();

@@ -35,6 +35,8 @@ struct IntentObject : HostObject {
   std::map<std::string, HostValue> extras;
   std::shared_ptr<IntentObject> chooserTarget;  // set on a chooser
   std::optional<std::string> chooserTitle;
+  int32_t flags = 0;
+  std::optional<std::string> clipUri;
 };
 
 struct UriObject : HostObject {
@@ -47,6 +49,29 @@ struct FileObject : HostObject {
   explicit FileObject(std::string p) : HostObject("java.io.File"), path(std::move(p)) {}
   std::string toString() const override { return path; }
   std::string path;  // absolute, normalised as java.io.File does
+};
+
+struct ContentValuesObject : HostObject {
+  ContentValuesObject() : HostObject("android.content.ContentValues") {}
+  std::map<std::string, HostValue> values;
+};
+
+struct IntegerObject : HostObject {
+  explicit IntegerObject(int32_t v) : HostObject("java.lang.Integer"), value(v) {}
+  std::string toString() const override { return std::to_string(value); }
+  int32_t value;
+};
+
+struct ClipDataObject : HostObject {
+  explicit ClipDataObject(std::string u) : HostObject("android.content.ClipData"), uri(std::move(u)) {}
+  std::string uri;
+};
+
+struct OutputStreamObject : HostObject {
+  explicit OutputStreamObject(int64_t id) : HostObject("java.io.OutputStream"), mediaId(id) {}
+  int64_t mediaId;
+  std::vector<uint8_t> bytes;
+  bool closed = false;
 };
 
 struct EffectObject : HostObject {
@@ -81,8 +106,12 @@ HostMethod constructor(std::vector<std::string> params, Body body) {
   return {"<init>", false, std::move(params), "void", std::move(body)};
 }
 
-HostField constant(const char* name, const char* value) {
-  return {name, kString, [value] { return stringValue(value); }};
+HostField constant(const char* name, const char* value, int since = 1) {
+  return {name, kString, [value] { return stringValue(value); }, since};
+}
+
+HostField intConstant(const char* name, int32_t value) {
+  return {name, "int", [value] { return HostValue{value}; }};
 }
 
 // setAction, setType, putExtra: change the intent and return it.
@@ -97,6 +126,9 @@ HostMethod intentSetter(const char* name, std::vector<std::string> params,
 void putExtra(IntentObject& intent, HostCall& call) {
   intent.extras[textArg(call.args[0]).value_or("null")] = call.args[1];
 }
+
+constexpr const char* kImagesCollection = "content://media/external/images/media";
+constexpr int32_t kGrantRead = 1;  // Intent.FLAG_GRANT_READ_URI_PERMISSION
 
 // What a phone of API level `sdk` has of the classes: the later ones are missing, as on that phone.
 std::vector<HostClass> availableAt(std::vector<HostClass> all, int sdk) {
@@ -154,20 +186,74 @@ std::vector<HostClass> AndroidWorld::classes() {
       {"java.lang.Class", {}, {}, {}},
       {"android.os.Parcelable", {}, {}, {}},
       {"android.content.Context", {}, {}, {}},
-      {"android.content.ContentResolver", {}, {}, {}},
       {"android.graphics.Bitmap", {"android.os.Parcelable"}, {}, {}},
       intentClass(),
       activityClass(),
       vibratorClass(),
       vibrationEffectClass(),
   };
+  all.push_back({"java.lang.Integer",
+                 {},
+                 {staticMethod("valueOf", {"int"}, "java.lang.Integer",
+                               [this](HostCall& c) -> HostValue {
+                                 return number_(std::make_shared<IntegerObject>(std::get<int32_t>(c.args[0])));
+                               })},
+                 {}});
+  all.push_back(contentValuesClass());
+  all.push_back(contentResolverClass());
+  all.push_back({"java.io.OutputStream",
+                 {},
+                 {method("write", {"byte[]"}, "void",
+                         [](HostCall& c) -> HostValue {
+                           auto& out = static_cast<OutputStreamObject&>(*c.self);
+                           if (out.closed) throw JavaThrow{"java.io.IOException", "Stream closed"};
+                           const auto& bytes = bytesArg(c.args[0]);
+                           out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
+                           return {};
+                         }),
+                  method("close", {}, "void",
+                         [this](HostCall& c) -> HostValue {
+                           auto& out = static_cast<OutputStreamObject&>(*c.self);
+                           if (!out.closed) {
+                             out.closed = true;
+                             if (auto it = media_.find(out.mediaId); it != media_.end()) it->second.bytes = out.bytes;
+                           }
+                           return {};
+                         })},
+                 {}});
+  all.push_back({"android.content.ClipData",
+                 {"android.os.Parcelable"},
+                 {staticMethod("newRawUri", {"java.lang.CharSequence", "android.net.Uri"}, "android.content.ClipData",
+                               [this](HostCall& c) -> HostValue {
+                                 return number_(std::make_shared<ClipDataObject>(
+                                     requiredObject<UriObject>(c.args[1])->text));
+                               })},
+                 {},
+                 11});
+  all.push_back({"androidx.core.content.FileProvider",
+                 {},
+                 {staticMethod("getUriForFile", {"android.content.Context", kString, "java.io.File"},
+                               "android.net.Uri", [this](HostCall& c) { return providerUri(c); })},
+                 {}});
+  all.push_back({"android.os.Environment", {}, {}, {constant("DIRECTORY_PICTURES", "Pictures")}});
+  all.push_back({"android.provider.MediaStore$MediaColumns",
+                 {},
+                 {},
+                 {constant("DISPLAY_NAME", "_display_name"), constant("MIME_TYPE", "mime_type"),
+                  constant("RELATIVE_PATH", "relative_path", 29), constant("IS_PENDING", "is_pending", 29)}});
+  all.push_back({"android.provider.MediaStore$Images$ImageColumns",
+                 {"android.provider.MediaStore$MediaColumns"},
+                 {},
+                 {constant("DESCRIPTION", "description")}});
   all.push_back({"android.os.Build$VERSION",
                  {},
                  {},
                  {{"SDK_INT", "int", [this] { return HostValue{int32_t(config_.sdkInt)}; }, 4}}});
   all.push_back({"android.net.Uri",
                  {"android.os.Parcelable"},
-                 {staticMethod("fromFile", {"java.io.File"}, "android.net.Uri",
+                 {method("toString", {}, kString,
+                         [](HostCall& c) -> HostValue { return stringValue(c.self->toString()); }),
+                  staticMethod("fromFile", {"java.io.File"}, "android.net.Uri",
                                [this](HostCall& c) -> HostValue {
                                  auto file = requiredObject<FileObject>(c.args[0]);
                                  return number_(std::make_shared<UriObject>(fileUriOf(file->path)));
@@ -193,11 +279,12 @@ std::vector<HostClass> AndroidWorld::classes() {
                  {}});
   all.push_back(
       {"android.provider.MediaStore$Images$Media",
-       {},
+       {"android.provider.MediaStore$Images$ImageColumns"},
        {staticMethod("insertImage",
                      {"android.content.ContentResolver", "android.graphics.Bitmap", kString, kString},
                      kString, [this](HostCall& c) { return insertImage(c); })},
-       {}});
+       {{"EXTERNAL_CONTENT_URI", "android.net.Uri",
+         [this] { return HostValue{number_(std::make_shared<UriObject>(kImagesCollection))}; }}}});
   all.push_back({"com.qz.mylibrary.Clazz",
                  {},
                  {staticMethod("getVar", {"android.app.Activity", kString}, kString,
@@ -220,6 +307,16 @@ HostClass AndroidWorld::intentClass() {
                            [](IntentObject& i, HostCall& c) { i.type = textArg(c.args[0]); }),
               intentSetter("putExtra", {kString, kString}, putExtra),
               intentSetter("putExtra", {kString, "android.os.Parcelable"}, putExtra),
+              intentSetter("addFlags", {"int"},
+                           [](IntentObject& i, HostCall& c) { i.flags |= std::get<int32_t>(c.args[0]); }),
+              {"setClipData", false, {"android.content.ClipData"}, "void",
+               [](HostCall& c) -> HostValue {
+                 auto clip = std::dynamic_pointer_cast<ClipDataObject>(objectArg(c.args[0]));
+                 static_cast<IntentObject&>(*c.self).clipUri =
+                     clip ? std::optional<std::string>(clip->uri) : std::nullopt;
+                 return {};
+               },
+               16},
               staticMethod("createChooser", {kIntent, "java.lang.CharSequence"}, kIntent,
                            [this](HostCall& c) -> HostValue {
                              auto chooser = std::make_shared<IntentObject>();
@@ -231,7 +328,7 @@ HostClass AndroidWorld::intentClass() {
                            }),
           },
           {constant("ACTION_SEND", kActionSend), constant("EXTRA_TEXT", kExtraText),
-           constant("EXTRA_STREAM", kExtraStream)}};
+           constant("EXTRA_STREAM", kExtraStream), intConstant("FLAG_GRANT_READ_URI_PERMISSION", kGrantRead)}};
 }
 
 HostClass AndroidWorld::activityClass() {
@@ -326,10 +423,43 @@ HostValue AndroidWorld::startActivity(HostCall& call) {
                     "No Activity found to handle " + (shared ? shared : intent)->toString()};
   sent.action = *shared->action;
   sent.type = shared->type.value_or("");
-  for (auto& [name, value] : shared->extras) sent.extras[name] = valueText(value);
+  sent.flags = shared->flags;
+  sent.clipUri = shared->clipUri;
+  for (auto& [name, value] : shared->extras) {
+    sent.extras[name] = valueText(value);
+    // From API level 24 StrictMode stops a file: URI from leaving the app.
+    auto uri = std::get_if<ObjectPtr>(&value);
+    if (config_.sdkInt >= 24 && uri && std::dynamic_pointer_cast<UriObject>(*uri) &&
+        sent.extras[name].rfind("file:", 0) == 0)
+      throw JavaThrow{"android.os.FileUriExposedException",
+                      sent.extras[name] + " exposed beyond app through Intent.getExtras()"};
+  }
   intents_.push_back(sent);
   deliver(sent);
   return {};
+}
+
+// FileProvider.getUriForFile: a file under <data>/shared/ as content://<authority>/shared/<path>.
+HostValue AndroidWorld::providerUri(HostCall& call) {
+  if (!objectArg(call.args[0])) throw JavaThrow{"java.lang.NullPointerException", "no context"};
+  std::string authority = requiredText(call.args[1]);
+  if (authority != kFileProviderAuthority)
+    throw JavaThrow{"java.lang.IllegalArgumentException",
+                    "Couldn't find meta-data for provider with authority " + authority};
+  std::string path = requiredObject<FileObject>(call.args[2])->path;
+  std::string root = javaAbsolutePath((config_.dataFolder / kSharedFolder).string()) + "/";
+  if (path.rfind(root, 0) != 0 || path.find("/../") != std::string::npos)
+    throw JavaThrow{"java.lang.IllegalArgumentException", "Failed to find configured root that contains " + path};
+  std::string encoded = fileUriOf("/" + std::string(kSharedFolder) + "/" + path.substr(root.size())).substr(7);
+  return number_(std::make_shared<UriObject>("content://" + authority + encoded));
+}
+
+std::optional<std::filesystem::path> AndroidWorld::servedFile(const std::string& uri) const {
+  std::string prefix = "content://" + std::string(kFileProviderAuthority) + "/" + kSharedFolder + "/";
+  if (uri.rfind(prefix, 0) != 0) return std::nullopt;
+  auto relative = pathOfFileUri("file:///" + uri.substr(prefix.size()));
+  if (!relative) return std::nullopt;
+  return config_.dataFolder / kSharedFolder / relative->substr(1);
 }
 
 // A desktop has no share sheet: the text goes to the clipboard and an attached picture is opened.
@@ -339,7 +469,11 @@ void AndroidWorld::deliver(const SentIntent& sent) {
       config_.clipboard(text->second);
     auto stream = sent.extras.find(kExtraStream);
     if (stream == sent.extras.end() || !config_.imageViewer || sent.type.rfind("image/", 0) != 0) return;
-    auto path = pathOfFileUri(stream->second);
+    if (!(sent.flags & kGrantRead)) {
+      Log::error("share: the receiving app may not read " + stream->second + " (no read grant)");
+      return;
+    }
+    auto path = servedFile(stream->second);
     std::error_code ec;
     if (path && std::filesystem::exists(*path, ec))
       config_.imageViewer(*path);
@@ -348,6 +482,101 @@ void AndroidWorld::deliver(const SentIntent& sent) {
   } catch (const std::exception& e) {
     Log::error(std::string("share: handing the shared content to the desktop failed: ") + e.what());
   }
+}
+
+HostClass AndroidWorld::contentValuesClass() {
+  auto put = [](HostCall& c) -> HostValue {
+    static_cast<ContentValuesObject&>(*c.self).values[requiredText(c.args[0])] = c.args[1];
+    return {};
+  };
+  return {"android.content.ContentValues",
+          {"android.os.Parcelable"},
+          {constructor({}, [this](HostCall&) -> HostValue { return number_(std::make_shared<ContentValuesObject>()); }),
+           method("put", {kString, kString}, "void", put),
+           method("put", {kString, "java.lang.Integer"}, "void", put),
+           method("clear", {}, "void",
+                  [](HostCall& c) -> HostValue {
+                    static_cast<ContentValuesObject&>(*c.self).values.clear();
+                    return {};
+                  })},
+          {}};
+}
+
+namespace {
+std::optional<std::string> textValue(const ContentValuesObject& v, const std::string& key) {
+  auto it = v.values.find(key);
+  return it == v.values.end() ? std::nullopt : textArg(it->second);
+}
+std::optional<int32_t> intValue(const ContentValuesObject& v, const std::string& key) {
+  auto it = v.values.find(key);
+  if (it == v.values.end()) return std::nullopt;
+  auto number = std::dynamic_pointer_cast<IntegerObject>(objectArg(it->second));
+  return number ? std::optional<int32_t>(number->value) : std::nullopt;
+}
+}  // namespace
+
+// The media store's images: an insert makes an entry (pending while IS_PENDING is 1), the
+// picture is written through openOutputStream, and an update of IS_PENDING to 0 publishes it.
+HostClass AndroidWorld::contentResolverClass() {
+  auto mediaOf = [this](const HostValue& uri) -> Media& {
+    std::string text = requiredObject<UriObject>(uri)->text;
+    std::string prefix = std::string(kImagesCollection) + "/";
+    auto it = text.rfind(prefix, 0) == 0 ? media_.find(std::atoll(text.c_str() + prefix.size())) : media_.end();
+    if (it == media_.end()) throw JavaThrow{"java.io.FileNotFoundException", "No item at " + text};
+    return it->second;
+  };
+  return {
+      "android.content.ContentResolver",
+      {},
+      {method("insert", {"android.net.Uri", "android.content.ContentValues"}, "android.net.Uri",
+              [this](HostCall& c) -> HostValue {
+                if (requiredObject<UriObject>(c.args[0])->text != kImagesCollection)
+                  throw JavaThrow{"java.lang.UnsupportedOperationException", "Unknown URI"};
+                auto& values = *requiredObject<ContentValuesObject>(c.args[1]);
+                Media m;
+                m.title = textValue(values, "_display_name").value_or("");
+                m.description = textValue(values, "description").value_or("");
+                m.folder = textValue(values, "relative_path").value_or("Pictures/");
+                m.pending = intValue(values, "is_pending").value_or(0) != 0;
+                if (m.folder.rfind("Pictures", 0) != 0 && m.folder.rfind("DCIM", 0) != 0)
+                  throw JavaThrow{"java.lang.IllegalArgumentException",
+                                  "Primary directory of " + m.folder + " not allowed; allowed directories are [DCIM, Pictures]"};
+                int64_t id = nextMediaId_++;
+                media_[id] = m;
+                return number_(std::make_shared<UriObject>(std::string(kImagesCollection) + "/" + std::to_string(id)));
+              }),
+       method("openOutputStream", {"android.net.Uri"}, "java.io.OutputStream",
+              [this, mediaOf](HostCall& c) -> HostValue {
+                mediaOf(c.args[0]);
+                std::string text = requiredObject<UriObject>(c.args[0])->text;
+                return number_(std::make_shared<OutputStreamObject>(std::atoll(text.c_str() + text.rfind('/') + 1)));
+              }),
+       method("update", {"android.net.Uri", "android.content.ContentValues", kString, "java.lang.String[]"}, "int",
+              [this, mediaOf](HostCall& c) -> HostValue {
+                Media& m = mediaOf(c.args[0]);
+                auto& values = *requiredObject<ContentValuesObject>(c.args[1]);
+                if (auto pending = intValue(values, "is_pending"); pending && *pending == 0 && m.pending) {
+                  m.pending = false;
+                  publish(m, requiredObject<UriObject>(c.args[0])->text);
+                }
+                return int32_t(1);
+              }),
+       method("delete", {"android.net.Uri", kString, "java.lang.String[]"}, "int",
+              [this](HostCall& c) -> HostValue {
+                std::string text = requiredObject<UriObject>(c.args[0])->text;
+                return int32_t(media_.erase(std::atoll(text.c_str() + text.rfind('/') + 1)));
+              })},
+      {}};
+}
+
+// An entry the gallery shows: its picture becomes a file of the album its folder names.
+void AndroidWorld::publish(Media& m, const std::string& uri) {
+  std::string sub = m.folder.substr(m.folder.find('/') == std::string::npos ? m.folder.size() : m.folder.find('/') + 1);
+  while (!sub.empty() && sub.back() == '/') sub.pop_back();
+  Gallery album(sub.empty() ? config_.picturesFolder : config_.picturesFolder / sub);
+  if (!decodePngHeader(m.bytes)) throw JavaThrow{"java.io.IOException", "the written picture is not a PNG"};
+  auto file = album.store(m.title, m.bytes);
+  gallery_.push_back({m.title, m.description, file, uri});
 }
 
 HostValue AndroidWorld::decodeByteArray(HostCall& call) {

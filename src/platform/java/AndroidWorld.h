@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/java/AndroidHostConfig.h"
@@ -38,6 +40,10 @@ class AndroidWorld {
   HostClass activityClass();
   HostClass vibratorClass();
   HostClass vibrationEffectClass();
+  HostClass contentValuesClass();
+  HostClass contentResolverClass();
+  HostValue providerUri(HostCall& call);
+  std::optional<std::filesystem::path> servedFile(const std::string& uri) const;  // of the FileProvider
   HostValue startActivity(HostCall& call);
   HostValue insertImage(HostCall& call);
   HostValue decodeByteArray(HostCall& call);
@@ -50,7 +56,15 @@ class AndroidWorld {
   ObjectPtr activity_;
   ObjectPtr resolver_;
   ObjectPtr vibrator_;
+  struct Media {  // an entry of the media store's images
+    std::string title, description, folder;  // folder: its RELATIVE_PATH, "Pictures/Glimmerbox/"
+    bool pending = false;
+    std::vector<uint8_t> bytes;
+  };
+  void publish(Media& m, const std::string& uri);
+
   int64_t nextMediaId_ = 1;
+  std::map<int64_t, Media> media_;
   std::vector<SentIntent> intents_;
   std::vector<GalleryEntry> gallery_;
   std::vector<VibrationRecord> vibrations_;

@@ -30,6 +30,8 @@ struct SentIntent {
   std::string type;
   std::map<std::string, std::string> extras;  // name -> value as text (a Uri's text, ...)
   std::optional<std::string> chooserTitle;    // none when sent without a chooser
+  int32_t flags = 0;                          // Intent.addFlags
+  std::optional<std::string> clipUri;         // the URI of the intent's ClipData
 };
 
 struct GalleryEntry {

@@ -6,4 +6,8 @@ namespace gb {
 // is the activity the app runs in.
 inline constexpr const char* kPlayerClass = "org.glimmerbox.GlimmerPlayer";
 
+// The FileProvider of android/AndroidManifest.xml: it serves the files under <files>/shared/ to the
+// app a picture is shared with, as content://<authority>/shared/<name>.
+inline constexpr const char* kFileProviderAuthority = "org.glimmerbox.fileprovider";
+inline constexpr const char* kSharedFolder = "shared";
 }  // namespace gb

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -57,8 +58,8 @@ class DesktopAndroidHostTest : public test::HostFixture {
   }
 };
 
-TEST_F(DesktopAndroidHostTest, ShareWithImageSendsTextAndFileThroughAChooser) {
-  auto file = scratch.write("data/img 1+ü.png", std::string(kSmallPng.begin(), kSmallPng.end()));
+TEST_F(DesktopAndroidHostTest, ShareWithImageSendsTextAndAContentUriWithAReadGrantThroughAChooser) {
+  auto file = scratch.write("data/shared/img 1+ü.png", std::string(kSmallPng.begin(), kSmallPng.end()));
   {
     LocalRef intentClass = host->findClass("android.content.Intent");
     LocalRef intent = host->newObject("android.content.Intent");
@@ -70,47 +71,30 @@ TEST_F(DesktopAndroidHostTest, ShareWithImageSendsTextAndFileThroughAChooser) {
     auto extraText = host->getStaticString(intentClass.get(), "EXTRA_TEXT");
     host->callObject(intent.get(), "putExtra", "android.content.Intent", {*extraText, "My voice scan"});
     LocalRef fileObject = host->newObject("java.io.File", {file.string()});
-    LocalRef uriClass = host->findClass("android.net.Uri");
-    LocalRef uri =
-        host->callStaticObject(uriClass.get(), "fromFile", "android.net.Uri", {{fileObject, "java.io.File"}});
+    LocalRef provider = host->findClass("androidx.core.content.FileProvider");
+    LocalRef act = activity();
+    LocalRef uri = host->callStaticObject(
+        provider.get(), "getUriForFile", "android.net.Uri",
+        {{act, "android.content.Context"}, kFileProviderAuthority, {fileObject, "java.io.File"}});
     EXPECT_TRUE(host->callBoolean(fileObject.get(), "exists"));
     auto extraStream = host->getStaticString(intentClass.get(), "EXTRA_STREAM");
     host->callObject(intent.get(), "putExtra", "android.content.Intent",
                      {*extraStream, {uri, "android.os.Parcelable"}});
-    LocalRef act = activity();
+    host->callObject(intent.get(), "addFlags", "android.content.Intent",
+                     {host->getStaticInt(intentClass.get(), "FLAG_GRANT_READ_URI_PERMISSION")});
+    LocalRef clipClass = host->findClass("android.content.ClipData");
+    LocalRef clip = host->callStaticObject(clipClass.get(), "newRawUri", "android.content.ClipData",
+                                           {JArg("").as("java.lang.CharSequence"), {uri, "android.net.Uri"}});
+    host->callVoid(intent.get(), "setClipData", {{clip, "android.content.ClipData"}});
     LocalRef chooser = host->callStaticObject(
         intentClass.get(), "createChooser", "android.content.Intent",
         {{intent, "android.content.Intent"}, JArg("Share").as("java.lang.CharSequence")});
     host->callVoid(act.get(), "startActivity", {{chooser, "android.content.Intent"}});
   }
   EXPECT_EQ(host->liveReferences(), 0u);
-
-  using K = JavaCallRecord::Kind;
-  const std::string intent = "android.content.Intent", str = "java.lang.String";
-  expectCalls(host->calls(),
-              {
-                  {K::FindClass, intent, "", {}, "java.lang.Class"},
-                  {K::NewObject, intent, "<init>", {}, "void"},
-                  {K::StaticField, intent, "ACTION_SEND", {}, str},
-                  {K::Call, intent, "setAction", {str}, intent},
-                  {K::Call, intent, "setType", {str}, intent},
-                  {K::StaticField, intent, "EXTRA_TEXT", {}, str},
-                  {K::Call, intent, "putExtra", {str, str}, intent},
-                  {K::NewObject, "java.io.File", "<init>", {str}, "void"},
-                  {K::FindClass, "android.net.Uri", "", {}, "java.lang.Class"},
-                  {K::StaticCall, "android.net.Uri", "fromFile", {"java.io.File"}, "android.net.Uri"},
-                  {K::Call, "java.io.File", "exists", {}, "boolean"},
-                  {K::StaticField, intent, "EXTRA_STREAM", {}, str},
-                  {K::Call, intent, "putExtra", {str, "android.os.Parcelable"}, intent},
-                  {K::FindClass, kPlayerClass, "", {}, "java.lang.Class"},
-                  {K::StaticField, kPlayerClass, "currentActivity", {}, "android.app.Activity"},
-                  {K::StaticCall, intent, "createChooser", {intent, "java.lang.CharSequence"}, intent},
-                  {K::Call, "android.app.Activity", "startActivity", {intent}, "void"},
-              });
   EXPECT_EQ(host->calls()[6].signature(), "(Ljava/lang/String;Ljava/lang/String;)Landroid/content/Intent;");
-  EXPECT_EQ(host->calls()[10].result, "true");
 
-  std::string uriText = "file://" + (scratch.path() / "data").string() + "/img%201%2B%C3%BC.png";
+  std::string uriText = "content://org.glimmerbox.fileprovider/shared/img%201%2B%C3%BC.png";
   ASSERT_EQ(host->intents().size(), 1u);
   const SentIntent& sent = host->intents()[0];
   EXPECT_EQ(sent.action, "android.intent.action.SEND");
@@ -118,8 +102,54 @@ TEST_F(DesktopAndroidHostTest, ShareWithImageSendsTextAndFileThroughAChooser) {
   EXPECT_EQ(sent.chooserTitle, "Share");
   EXPECT_EQ(sent.extras, (std::map<std::string, std::string>{{"android.intent.extra.TEXT", "My voice scan"},
                                                              {"android.intent.extra.STREAM", uriText}}));
+  EXPECT_EQ(sent.flags, 1);
+  EXPECT_EQ(sent.clipUri, uriText);
   EXPECT_EQ(clipboard, std::vector<std::string>{"My voice scan"});
-  EXPECT_EQ(viewed, std::vector<std::filesystem::path>{file});
+  EXPECT_EQ(viewed, std::vector<std::filesystem::path>{file}) << "the content URI leads back to the file";
+}
+
+// What a phone of today refuses: a file: URI leaving the app, a file outside the provider's
+// folder, another authority; and a stream without a read grant cannot be opened by the receiver.
+TEST_F(DesktopAndroidHostTest, SharingRefusesFileUrisAndFilesTheProviderDoesNotServe) {
+  auto inside = scratch.write("data/shared/a.png", std::string(kSmallPng.begin(), kSmallPng.end()));
+  auto outside = scratch.write("data/settings.db", "x");
+  LocalRef intentClass = host->findClass("android.content.Intent");
+  LocalRef provider = host->findClass("androidx.core.content.FileProvider");
+  LocalRef act = activity();
+  auto uriFor = [&](const std::filesystem::path& f, const char* authority) {
+    LocalRef file = host->newObject("java.io.File", {f.string()});
+    return host->callStaticObject(provider.get(), "getUriForFile", "android.net.Uri",
+                                  {{act, "android.content.Context"}, authority, {file, "java.io.File"}});
+  };
+  auto expectThrown = [](const std::function<void()>& call, const std::string& exception) {
+    try {
+      call();
+      ADD_FAILURE() << "no " << exception;
+    } catch (const JavaError& e) {
+      EXPECT_NE(std::string(e.what()).find(exception), std::string::npos) << e.what();
+    }
+  };
+  expectThrown([&] { uriFor(outside, kFileProviderAuthority); }, "Failed to find configured root");
+  expectThrown([&] { uriFor(scratch.path() / "data/shared/../settings.db", kFileProviderAuthority); },
+               "Failed to find configured root");
+  expectThrown([&] { uriFor(inside, "org.example.other"); }, "Couldn't find meta-data for provider");
+
+  auto send = [&](LocalRef uri) {
+    LocalRef intent = host->newObject("android.content.Intent");
+    host->callObject(intent.get(), "setAction", "android.content.Intent", {"android.intent.action.SEND"});
+    host->callObject(intent.get(), "setType", "android.content.Intent", {"image/*"});
+    host->callObject(intent.get(), "putExtra", "android.content.Intent",
+                     {"android.intent.extra.STREAM", {uri, "android.os.Parcelable"}});
+    host->callVoid(act.get(), "startActivity", {{intent, "android.content.Intent"}});
+  };
+  LocalRef uriClass = host->findClass("android.net.Uri");
+  LocalRef file = host->newObject("java.io.File", {inside.string()});
+  expectThrown([&] { send(host->callStaticObject(uriClass.get(), "fromFile", "android.net.Uri", {{file, "java.io.File"}})); },
+               "android.os.FileUriExposedException");
+  send(uriFor(inside, kFileProviderAuthority));
+  EXPECT_EQ(host->intents().size(), 1u);
+  EXPECT_TRUE(viewed.empty()) << "without FLAG_GRANT_READ_URI_PERMISSION the receiver may not read it";
+  EXPECT_TRUE(Log::contains("no read grant"));
 }
 
 TEST_F(DesktopAndroidHostTest, TextOnlyShareWithoutChooserGoesToTheClipboardOnly) {
