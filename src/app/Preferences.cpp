@@ -55,6 +55,13 @@ Values& values() {
 
 bool Preferences::loaded() { return storage() != nullptr; }
 
+std::optional<bool> Preferences::soundEnabledIfSet() {
+  if (loaded()) return soundEnabled().value();
+  KeyValueStore& store = KeyValueStore::current();
+  if (!store.hasKey(SOUND_KEY)) return std::nullopt;
+  return store.getInt(SOUND_KEY, 1) > 0;  // read as the loading reads it
+}
+
 BoolValue& Preferences::soundEnabled() { return values().soundEnabled; }
 BoolValue& Preferences::vibrationEnabled() { return values().vibrationEnabled; }
 BoolValue& Preferences::cameraEnabled() { return values().cameraEnabled; }

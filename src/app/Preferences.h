@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/rx/ObservableValue.h"
 
 namespace gb {
@@ -14,6 +16,9 @@ class Preferences {
   static BoolValue& lightEnabled();      // "LightEnabled", on when missing
 
   static bool loaded();  // whether the first use has happened in this scene
+  // The sound switch without loading the switches: its value once loaded, else the stored one,
+  // and none while nothing is stored under its key.
+  static std::optional<bool> soundEnabledIfSet();
 
   static constexpr const char* SOUND_KEY = "SoundEnabled";
   static constexpr const char* VIBRATION_KEY = "VibrationEnabled";

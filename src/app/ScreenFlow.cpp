@@ -38,7 +38,13 @@ void ScreenFlow::wireModeButtons() {
   }
 }
 
-void ScreenFlow::onStart() { showSoundLook(); }
+void ScreenFlow::onStart() {
+  // A stored switch decides over a player's mute that disagrees with it (a damaged store), so that
+  // picture, switch and sound agree from the first frame and the first press flips all three.
+  std::optional<bool> sound = Preferences::soundEnabledIfSet();
+  if (sound && VSound::mute() == *sound) VSound::setMute(!*sound);
+  showSoundLook();
+}
 
 void ScreenFlow::onUpdate() {
   if (!BackKey::wentDown()) return;
@@ -142,9 +148,11 @@ void ScreenFlow::btnPolicy() { UrlOpener::open(urlPolicy); }
 
 void ScreenFlow::btnSound() {
   VSound::Tap();
-  BoolValue& sound = Preferences::soundEnabled();
-  sound.set(!sound.value());
-  VSound::setMute(!sound.value());
+  // The press flips what the picture shows: the player's sound, which the start made agree with
+  // a stored switch; with none stored yet, the switch's default must not swallow the press.
+  bool on = VSound::mute();
+  Preferences::soundEnabled().set(on);
+  VSound::setMute(!on);
   showSoundLook();
 }
 

@@ -25,7 +25,7 @@ class ScreenFlow : public Component {
   int32_t choose = 0;               // 0 person scan, 1 animal scan, 2 sound board, 3 squeak
   std::string urlMoreGames;
   std::string urlPolicy;
-  Ref<Image> soundImage;  // optional: the sound switch's picture, on or off as the player's mute
+  Ref<Image> soundImage;  // optional: the sound switch's picture, on or off as the switch and the player
 
   void btnPlay();
   void btnChoose(int32_t num);
@@ -40,7 +40,7 @@ class ScreenFlow : public Component {
   Panel* restingScreen() const;
   void btnMoreGames();
   void btnPolicy();
-  void btnSound();  // toggles the sound switch and silences the player to match
+  void btnSound();  // flips the sound as shown: the switch, the player's mute and the picture
   void btnVibro();
 
   static constexpr float SHOW_FADE_SECONDS = 0.3f;

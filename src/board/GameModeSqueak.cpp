@@ -93,7 +93,8 @@ void GameMode::buildSqueak() {
   bindToLifetime(isSqueak.subscribe([this](bool on) {
     if (squeakSound) on ? squeakSound->play() : squeakSound->stop();
     size_t picture = on ? 1 : 0;
-    if (squeakBtn && picture < squeakBtnSprites.size())
+    // The app's end switches the toggle off too, after its picture has gone: nothing to show then.
+    if (squeakBtn && !squeakBtn->removed() && picture < squeakBtnSprites.size())
       toggleImage(*squeakBtn).setSprite(squeakBtnSprites[picture]);
   }));
   bindToLifetime(squeakValue.subscribe([this](float pitch) {

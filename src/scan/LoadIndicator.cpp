@@ -45,16 +45,26 @@ void LoadIndicator::onDisable() {
   if (tween) tween->kill();
   tween.reset();
   dis.clear();
+  // A fill left running would write the last showing's circle into the next one.
+  for (auto& f : fills_) f->kill();
+  fills_.clear();
 }
 
 void LoadIndicator::fillCycle() {
   Ref<Image> first(&circle(circleL, 0)), second(&circle(circleL, 1));
   float seconds = timeFill;
-  fill(*first, first->fillAmount, 1, seconds)->onComplete([first, second, seconds] {
+  // Killed with the showing, so the completion runs only while this component is enabled.
+  track(fill(*first, first->fillAmount, 1, seconds));
+  fills_.back()->onComplete([this, first, second, seconds] {
     first->setFillAmount(0);
     second->setFillAmount(1);
-    fill(*second, 1, 0, seconds);
+    track(fill(*second, 1, 0, seconds));
   });
+}
+
+void LoadIndicator::track(TweenPtr f) {
+  std::erase_if(fills_, [](const TweenPtr& t) { return !t->isActive(); });
+  fills_.push_back(std::move(f));
 }
 
 }  // namespace gb

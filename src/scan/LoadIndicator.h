@@ -10,8 +10,8 @@ namespace gb {
 // The analysing animation: while its node is active, `indicatorTrans` spins clockwise at one
 // turn per `timeRotation` seconds, and every 2 × `timeFill` seconds a fill cycle runs: circle 0
 // fills up over `timeFill`, then vanishes as circle 1 appears full and drains over `timeFill`.
-// Every showing starts from no rotation and both circles empty. Hiding stops the spin and the
-// cycles to come; a fill already running finishes on its own. Scaled time.
+// Every showing starts from no rotation and both circles empty. Hiding stops the spin, the fill
+// under way and the cycles to come, so nothing of one showing writes into the next. Scaled time.
 class LoadIndicator : public Component {
   GB_COMPONENT(LoadIndicator)
  public:
@@ -26,9 +26,11 @@ class LoadIndicator : public Component {
 
  private:
   void fillCycle();
+  void track(TweenPtr fill);
 
   TweenPtr tween;  // the running spin
   SubscriptionBag dis;  // the fill timer of this showing
+  std::vector<TweenPtr> fills_;  // this showing's fills and drains, stopped with it
 };
 
 }  // namespace gb

@@ -1,5 +1,6 @@
 #include "support/VSound.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/device/Log.h"
@@ -88,8 +89,8 @@ void VSound::onCreate() {
   r.clips[clip.get()] = this;
   registeredClip_ = clip.get();
   registeredName_ = clip->name();
-  source->setVolume(volume());
   source->setMute(mute());
+  source->setVolume(volume());
   r.clipsName.try_emplace(registeredName_, this);
 }
 
@@ -111,7 +112,10 @@ void VSound::setMute(bool mute) {
   KeyValueStore::current().setInt(PREFS_NAME_MUTE, mute ? 1 : 0);
 }
 
-float VSound::volume() { return KeyValueStore::current().getFloat(PREFS_NAME_VOLUME, 1.0f); }
+float VSound::volume() {
+  float v = KeyValueStore::current().getFloat(PREFS_NAME_VOLUME, 1.0f);
+  return std::isfinite(v) ? v : 1.0f;  // no channel takes an infinite or missing number
+}
 
 void VSound::setVolume(float volume) {
   for (auto& [clip, sound] : registry().clips)

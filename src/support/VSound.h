@@ -29,7 +29,7 @@ class VSound : public Component {
 
   static bool mute();  // stored "soundmute" is 1
   static void setMute(bool mute);  // every channel now, and stored for later ones
-  static float volume();           // stored "soundvolume", 1 when missing
+  static float volume();           // stored "soundvolume", 1 when missing or not a finite number
   static void setVolume(float volume);
 
   static void StopAllSounds();     // every registered sound but the tap sound

@@ -140,6 +140,33 @@ TEST_F(GameTest, SoundSwitchStoresTheSettingsAndSilencesThePlayer) {
   EXPECT_EQ(look.sprite->name(), "pictures/sound_on");
 }
 
+// A store whose switch and mute disagree: the stored switch decides, so a press always flips
+// the picture; without a stored switch the mute does.
+TEST_F(GameTest, SoundLookAgreesWithTheSwitchWhateverTheStoreHolds) {
+  struct Case {
+    int soundEnabled;  // -1: no key
+    int soundmute;
+    bool on;  // picture and sound at the start
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 1, true}, Case{5, 1, true}, Case{-1, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.soundEnabled) + " " + std::to_string(c.soundmute));
+    KeyValueStore::setCurrent(KeyValueStore::inMemory());
+    KeyValueStore& store = KeyValueStore::current();
+    if (c.soundEnabled >= 0) store.setInt("SoundEnabled", c.soundEnabled);
+    store.setInt("soundmute", c.soundmute);
+    load(test::shellScene("Game"));
+    frames(1);
+    auto picture = [&] { return at<Image>("/Canvas/Menu/Sound").sprite->name(); };
+    EXPECT_EQ(picture(), c.on ? "pictures/sound_on" : "pictures/sound_off");
+    EXPECT_EQ(VSound::mute(), !c.on);
+    EXPECT_FALSE(Preferences::loaded());
+    game().btnSound();
+    EXPECT_EQ(picture(), c.on ? "pictures/sound_off" : "pictures/sound_on");
+    EXPECT_EQ(store.getInt("SoundEnabled", -1), c.on ? 0 : 1);
+    EXPECT_EQ(VSound::mute(), c.on);
+  }
+}
+
 TEST_F(GameTest, SoundLookFollowsAStoredMuteFromTheFirstFrame) {
   KeyValueStore::current().setInt("soundmute", 1);
   load(test::shellScene("Game"));

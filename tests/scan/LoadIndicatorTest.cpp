@@ -55,35 +55,38 @@ TEST_F(LoadIndicatorTest, OneCycleFillsTheFirstCircleThenDrainsTheSecond) {
   }
 }
 
-TEST_F(LoadIndicatorTest, HidingMidFillLetsThatFillFinishAndStartsNoMoreCycles) {
-  root->setActive(true);
-  frames(30);
-  root->setActive(false);
-  float frozen = turn();
-  frames(60);  // 1.5 s: the fill ended at 1 s and its drain is half way
-  EXPECT_EQ(fill(0), 0);
-  EXPECT_NEAR(fill(1), 0.5f, kFillTolerance);
-  EXPECT_EQ(turn(), frozen);
-  frames(60);  // 2.5 s: no cycle started at 2 s
-  EXPECT_EQ(fill(0), 0);
-  EXPECT_EQ(fill(1), 0);
-  EXPECT_EQ(turn(), frozen);
+TEST_F(LoadIndicatorTest, HidingStopsTheSpinTheFillUnderWayAndTheCyclesToCome) {
+  for (int hideAt : {30, 80}) {  // while circle 0 fills, while circle 1 drains
+    SCOPED_TRACE(hideAt);
+    root->setActive(true);
+    frames(hideAt);
+    root->setActive(false);
+    float frozen = turn(), fill0 = fill(0), fill1 = fill(1);
+    frames(150);  // past the fill's end and the next cycle's start
+    EXPECT_EQ(fill(0), fill0);
+    EXPECT_EQ(fill(1), fill1);
+    EXPECT_EQ(turn(), frozen);
+  }
 }
 
-TEST_F(LoadIndicatorTest, ShowingAgainResetsWhileALeftoverDrainKeepsRunning) {
-  root->setActive(true);
-  frames(30);
-  root->setActive(false);
-  frames(45);  // 1.25 s: circle 1 drains, three quarters left
-  ASSERT_NEAR(fill(1), 0.75f, kFillTolerance);
-  root->setActive(true);
-  EXPECT_EQ(fill(0), 0);
-  EXPECT_EQ(fill(1), 0);
-  EXPECT_EQ(turn(), 0);
-  frames(15);  // the old drain writes on; the new fill has begun
-  EXPECT_NEAR(fill(1), 0.5f, kFillTolerance);
-  EXPECT_NEAR(fill(0), 0.25f, kFillTolerance);
-  EXPECT_NEAR(turn(), -180, 0.5f);
+// A quick second scan showed the last cycle's inner circle: its fill ran on into the new showing.
+TEST_F(LoadIndicatorTest, AQuickSecondShowingStartsWithBothCirclesEmpty) {
+  for (int hideAt : {30, 80}) {
+    SCOPED_TRACE(hideAt);
+    root->setActive(true);
+    frames(hideAt);
+    root->setActive(false);
+    frames(5);
+    root->setActive(true);
+    EXPECT_EQ(fill(0), 0);
+    EXPECT_EQ(fill(1), 0);
+    EXPECT_EQ(turn(), 0);
+    frames(15);  // only the new cycle moves: circle 0 a quarter full
+    EXPECT_NEAR(fill(0), 0.25f, kFillTolerance);
+    EXPECT_EQ(fill(1), 0);
+    EXPECT_NEAR(turn(), -180, 0.5f);
+    root->setActive(false);
+  }
 }
 
 TEST_F(LoadIndicatorTest, TimingsComeFromTheFields) {

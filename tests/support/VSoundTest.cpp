@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -66,7 +68,7 @@ TEST_F(VSoundTest, NewChannelsTakeTheStoredSettings) {
   struct Case {
     const char* what;
     int mute;  // -1: no key
-    float volume;  // < 0: no key
+    float volume;  // -1: no key
     bool muted;
     float channelVolume;
   };
@@ -74,6 +76,9 @@ TEST_F(VSoundTest, NewChannelsTakeTheStoredSettings) {
       {"nothing stored", -1, -1, false, 1.0f},
       {"muted", 1, 0.25f, true, 0.25f},
       {"mute 2 is not muted", 2, -1, false, 1.0f},
+      // A volume no channel can take reads as the default, and the mute still holds after it.
+      {"a volume of 1e99, muted", 1, float(1e99), true, 1.0f},
+      {"a volume that is no number, muted", 1, std::nanf(""), true, 1.0f},
   };
   for (const Case& c : cases) {
     loop.reset();
@@ -81,7 +86,7 @@ TEST_F(VSoundTest, NewChannelsTakeTheStoredSettings) {
     loop = std::make_unique<FrameLoop>(*scene);
     KeyValueStore::setCurrent(KeyValueStore::inMemory());
     if (c.mute >= 0) KeyValueStore::current().setInt("soundmute", c.mute);
-    if (c.volume >= 0) KeyValueStore::current().setFloat("soundvolume", c.volume);
+    if (c.volume != -1) KeyValueStore::current().setFloat("soundvolume", c.volume);
     VSound::Play("bell");
     EXPECT_EQ(channel("bell").mute(), c.muted) << c.what;
     EXPECT_FLOAT_EQ(channel("bell").volume(), c.channelVolume) << c.what;
