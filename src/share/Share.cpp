@@ -1,11 +1,13 @@
 #include "share/Share.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "app/Game.h"
 #include "platform/backend/Png.h"
 #include "platform/device/DataFolder.h"
+#include "platform/device/Permission.h"
 #include "platform/device/Log.h"
 #include "platform/java/BridgeAccess.h"
 #include "platform/java/PlayerClass.h"
@@ -81,6 +83,12 @@ void sendIntent(const std::string& text, const char* mimeType, const std::option
   }
 }
 
+int32_t apiLevel() {
+  JavaBridge& java = javaBridge();
+  LocalRef version = java.findClass("android.os.Build$VERSION");
+  return java.getStaticInt(version.get(), "SDK_INT");
+}
+
 }  // namespace
 
 void Share::setEditorRun(bool on) { editorRunFlag = on; }
@@ -143,8 +151,17 @@ Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filen
   sendIntent(text, "image/*", file, true);
 }
 
+// Below API level 29 the gallery is a folder that needs WRITE_EXTERNAL_STORAGE granted at run
+// time: asked once through the permission helper, whose answer comes on the main loop.
 Routine Share::Save(std::string path, RgbaImage image, std::string filename) {
   co_await WaitEndOfFrame{};
+  if (apiLevel() < MEDIA_STORE_API_LEVEL && !Permission::isGranted(Permission::Kind::WriteStorage)) {
+    auto answer = std::make_shared<std::optional<bool>>();
+    Permission::request([answer] { *answer = true; }, [answer] { *answer = false; },
+                        Permission::Kind::WriteStorage);
+    while (!*answer) co_await WaitEndOfFrame{};
+    if (!**answer) throw Error("the picture was not saved: the permission to write the pictures folder was refused");
+  }
   SaveImageToGallery(image, filename, path);
 }
 
@@ -179,9 +196,7 @@ JObject Share::Activity() {
 std::optional<std::string> Share::SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
                                                      const std::string& description) {
   JavaBridge& java = javaBridge();
-  LocalRef version = java.findClass("android.os.Build$VERSION");
-  if (java.getStaticInt(version.get(), "SDK_INT") >= MEDIA_STORE_API_LEVEL)
-    return insertIntoMediaStore(encodePng(texture2D), title, description);
+  if (apiLevel() >= MEDIA_STORE_API_LEVEL) return insertIntoMediaStore(encodePng(texture2D), title, description);
   // The handles go out of scope in reverse order, also when a call throws: resolver, then class.
   LocalRef media = java.findClass(MediaStoreImagesMediaClass);
   LocalRef resolver = java.callObject(Activity(), "getContentResolver", "android.content.ContentResolver");

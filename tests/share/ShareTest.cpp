@@ -8,6 +8,7 @@
 #include "platform/backend/Png.h"
 #include "platform/backend/headless/HeadlessDisplay.h"
 #include "platform/device/DataFolder.h"
+#include "platform/device/Permission.h"
 #include "platform/rx/Routine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Display.h"
@@ -238,14 +239,14 @@ std::vector<std::string> saveCalls(int sdk) {
   const std::string put = "call android.content.ContentValues.put(java.lang.String, java.lang.String)";
   const std::string putNumber = "call android.content.ContentValues.put(java.lang.String, java.lang.Integer)";
   const std::vector<std::pair<int, std::vector<std::string>>> cases = {
-      {28, concat({level,
+      {28, concat({level, level,  // the routine's and the gallery's own
                    {"class android.provider.MediaStore$Images$Media"},
                    activity,
                    {"class android.graphics.BitmapFactory",
                     "static android.graphics.BitmapFactory.decodeByteArray(byte[], int, int)",
                     "static android.provider.MediaStore$Images$Media.insertImage(android.content.ContentResolver, "
                     "android.graphics.Bitmap, java.lang.String, java.lang.String)"}})},
-      {29, concat({level,
+      {29, concat({level, level,
                    {"class android.provider.MediaStore$Images$ImageColumns", "class java.lang.Integer",
                     "class android.os.Environment", "field android.os.Environment.DIRECTORY_PICTURES",
                     "new android.content.ContentValues.<init>()", column + "DISPLAY_NAME", put, column + "MIME_TYPE",
@@ -294,6 +295,36 @@ TEST_P(ShareSaveTest, InsertsOneGalleryEntryWithTitleAndDescriptionAsGivenAndWri
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, ShareSaveTest, ::testing::Values(28, 29));
+
+// Below API level 29 the save asks for the storage permission once, and a refusal saves nothing
+// and says why; from 29 on nothing is asked.
+struct StorageCase {
+  int sdk;
+  Permission::Mode mode;
+  int asked;
+  size_t entries;
+};
+class ShareStorageTest : public ShareTest, public ::testing::WithParamInterface<StorageCase> {};
+
+TEST_P(ShareStorageTest, SaveBelowApiLevel29AsksForTheStoragePermissionOnce) {
+  const StorageCase& c = GetParam();
+  useSdk(c.sdk);
+  Permission::setMode(c.mode);
+  placeRegion({400, 300}, {540, 960});
+  share->OnSaveImage("/Glimmerbox/", "first.png");
+  frames(5);
+  share->OnSaveImage("/Glimmerbox/", "second.png");
+  frames(5);
+  EXPECT_EQ(Permission::timesAsked(Permission::Kind::WriteStorage), c.asked);
+  EXPECT_EQ(Permission::timesAsked(Permission::Kind::RecordAudio), 0);
+  EXPECT_EQ(host->gallery().size(), c.entries);
+  EXPECT_EQ(Log::contains("permission to write the pictures folder was refused"), c.entries == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApiLevelsAndAnswers, ShareStorageTest,
+                         ::testing::Values(StorageCase{28, Permission::Mode::AskGrant, 1, 2},
+                                           StorageCase{28, Permission::Mode::AskDeny, 2, 0},
+                                           StorageCase{29, Permission::Mode::AskDeny, 0, 2}));
 
 TEST_F(ShareTest, TextOnlyShareSendsTheImageTypeWithTextAloneAndNoChooser) {
   share->OnShareSimpleText("just words");
