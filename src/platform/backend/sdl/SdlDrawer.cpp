@@ -27,6 +27,9 @@ SdlDrawer::~SdlDrawer() {
   for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
   for (auto& [key, s] : scaled_)
     if (s.texture) SDL_DestroyTexture(s.texture);
+  if (layer_) SDL_DestroyTexture(layer_);
+  if (blendRenderer_) SDL_DestroyRenderer(blendRenderer_);
+  if (blendPixel_) SDL_FreeSurface(blendPixel_);
 }
 
 void SdlDrawer::textureReleased(uint64_t id) {
@@ -161,70 +164,156 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
   return rc == 0;
 }
 
-bool SdlDrawer::opaqueScreenFill(const int* idx, int screenWidth, int screenHeight) const {
+bool SdlDrawer::screenFill(const DrawList& list, Pos at, bool opaque) const {
+  const auto& commands = list.commands();
+  if (at.command >= commands.size()) return false;
+  const DrawCommand& cmd = commands[at.command];
+  if (cmd.texture || cmd.clipped || at.index + 6 > cmd.indexCount) return false;
+  const int* idx = list.indices().data() + cmd.firstIndex + at.index;
   int b = idx[0];
   if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
   if (b < 0 || size_t(b) + 4 > vertices_.size()) return false;
   const SDL_Vertex* v = &vertices_[size_t(b)];
-  float left = v[0].position.x, right = v[0].position.x, top = v[0].position.y, bottom = v[0].position.y;
+  if (opaque != (v[0].color.a == 255) || v[0].color.a == 0) return false;
+  float left = v[0].position.x, right = left, top = v[0].position.y, bottom = top;
   for (int k = 0; k < 4; ++k) {
-    if (v[k].color.a != 255 || std::memcmp(&v[k].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+    if (std::memcmp(&v[k].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
     left = std::min(left, v[k].position.x);
     right = std::max(right, v[k].position.x);
     top = std::min(top, v[k].position.y);
     bottom = std::max(bottom, v[k].position.y);
   }
-  // Upright: two corners on each edge.
-  int onEdges = 0;
+  // Upright: every corner on two edges.
   for (int k = 0; k < 4; ++k)
-    onEdges += (v[k].position.x == left || v[k].position.x == right) && (v[k].position.y == top || v[k].position.y == bottom);
-  return onEdges == 4 && left <= 0 && top <= 0 && right >= float(screenWidth) && bottom >= float(screenHeight);
+    if ((v[k].position.x != left && v[k].position.x != right) || (v[k].position.y != top && v[k].position.y != bottom))
+      return false;
+  return left <= 0 && top <= 0 && right >= float(outputWidth_) && bottom >= float(outputHeight_);
 }
 
-std::pair<size_t, uint32_t> SdlDrawer::firstVisible(const DrawList& list, int screenWidth, int screenHeight,
-                                                    SDL_Color& clear) {
-  std::pair<size_t, uint32_t> start{0, 0};
+SdlDrawer::Pos SdlDrawer::next(const DrawList& list, Pos at) const {
+  at.index += 6;
+  if (at.command < list.commands().size() && at.index >= list.commands()[at.command].indexCount) at = {at.command + 1, 0};
+  return at;
+}
+
+SDL_Color SdlDrawer::blended(SDL_Color under, SDL_Color fill) {
+  if (!blendRenderer_) {
+    blendPixel_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (blendPixel_) blendRenderer_ = SDL_CreateSoftwareRenderer(blendPixel_);
+    if (!blendRenderer_) return SDL_Color{0, 0, 0, 0};  // alpha 0: no colour to fold into
+  }
+  SDL_SetRenderDrawBlendMode(blendRenderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(blendRenderer_, under.r, under.g, under.b, under.a);
+  SDL_RenderClear(blendRenderer_);
+  SDL_SetRenderDrawBlendMode(blendRenderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(blendRenderer_, fill.r, fill.g, fill.b, fill.a);
+  SDL_RenderFillRect(blendRenderer_, nullptr);
+  SDL_RenderFlush(blendRenderer_);
+  SDL_Color c{};
+  SDL_GetRGBA(*static_cast<const Uint32*>(blendPixel_->pixels), blendPixel_->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
+}
+
+SdlDrawer::Pos SdlDrawer::firstVisible(const DrawList& list, SDL_Color& clear) {
+  Pos start;
   const auto& commands = list.commands();
-  for (size_t c = 0; c < commands.size(); ++c) {
-    const DrawCommand& cmd = commands[c];
-    if (cmd.texture || cmd.clipped) continue;
-    const int* idx = list.indices().data() + cmd.firstIndex;
-    for (uint32_t i = 0; i + 6 <= cmd.indexCount; i += 3)
-      if (opaqueScreenFill(idx + i, screenWidth, screenHeight)) {
-        start = {c, i + 6};
-        clear = vertices_[size_t(idx[i])].color;
+  for (size_t c = 0; c < commands.size(); ++c)
+    for (uint32_t i = 0; i + 6 <= commands[c].indexCount; i += 3)
+      if (screenFill(list, {c, i}, true)) {
+        start = next(list, {c, i});
+        clear = vertices_[size_t(list.indices()[commands[c].firstIndex + i])].color;
       }
+  if (!software_) return start;
+  while (screenFill(list, start, false)) {
+    SDL_Color fill = vertices_[size_t(list.indices()[commands[start.command].firstIndex + start.index])].color;
+    SDL_Color c = blended(clear, fill);
+    if (c.a != 255) break;
+    clear = c;
+    start = next(list, start);
   }
   return start;
 }
 
-void SdlDrawer::draw(const DrawList& list, int screenHeight) {
-  ++frame_;
-  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) outputWidth_ = outputHeight_ = 0;
-  clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
-  SDL_RenderSetClipRect(renderer_, nullptr);
+bool SdlDrawer::LayerSource::operator==(const LayerSource& o) const {
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+  };
+  return same(vertices, o.vertices) && same(indices, o.indices) && same(batches, o.batches) &&
+         std::memcmp(&clear, &o.clear, sizeof clear) == 0;
+}
 
-  const auto& src = list.vertices();
-  vertices_.resize(src.size());
-  float h = float(screenHeight);
-  for (size_t i = 0; i < src.size(); ++i) {
-    const DrawVertex& v = src[i];
-    vertices_[i] = SDL_Vertex{{v.position.x, h - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a},
-                              {v.uv.x, 1 - v.uv.y}};
+void SdlDrawer::describeLayer(const DrawList& list, Pos from, Pos to, SDL_Color clear, LayerSource& out) const {
+  out.vertices.clear();
+  out.indices.clear();
+  out.batches.clear();
+  out.clear = clear;
+  out.batches.insert(out.batches.end(), {uint64_t(outputWidth_), uint64_t(outputHeight_)});
+  int highest = -1;
+  const auto& commands = list.commands();
+  for (size_t c = from.command; c <= to.command && c < commands.size(); ++c) {
+    const DrawCommand& cmd = commands[c];
+    uint32_t first = c == from.command ? from.index : 0, end = c == to.command ? to.index : cmd.indexCount;
+    if (end <= first) continue;
+    uint32_t clip[4];
+    std::memcpy(clip, &cmd.clip, sizeof clip);
+    out.batches.insert(out.batches.end(), {cmd.texture ? cmd.texture->id() : 0, uint64_t(cmd.clipped), clip[0], clip[1],
+                                           clip[2], clip[3], uint64_t(end - first)});
+    const int* idx = list.indices().data() + cmd.firstIndex;
+    out.indices.insert(out.indices.end(), idx + first, idx + end);
+    for (uint32_t i = first; i < end; ++i) highest = std::max(highest, idx[i]);
   }
-  SDL_Color background{0, 0, 0, 255};
-  auto [startCommand, startIndex] =
-      shortcuts_ ? firstVisible(list, outputWidth_, outputHeight_, background) : std::pair<size_t, uint32_t>{0, 0};
-  drawBlend_ = SDL_BLENDMODE_INVALID;
-  setDrawBlend(SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-  SDL_RenderClear(renderer_);
+  out.vertices.assign(vertices_.begin(), vertices_.begin() + (highest + 1));
+}
 
+SdlDrawer::Pos SdlDrawer::drawLayer(const DrawList& list, Pos from, SDL_Color clear, float screenHeight) {
+  layerReused_ = false;
+  Pos end = from;
+  const auto& commands = list.commands();
+  for (size_t c = from.command; c < commands.size(); ++c)
+    for (uint32_t i = c == from.command ? from.index : 0; i + 6 <= commands[c].indexCount; i += 3)
+      if (screenFill(list, {c, i}, false)) end = next(list, {c, i});
+  if (end == from) {
+    lastLayerSeen_ = layerValid_ = false;
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    return from;
+  }
+  describeLayer(list, from, end, clear, layerNow_);
+  bool same = lastLayerSeen_ && layerNow_ == lastLayer_;
+  std::swap(layerNow_, lastLayer_);
+  lastLayerSeen_ = true;
+  if (!same) {
+    layerValid_ = false;
+    return from;
+  }
+  if (!layerValid_) {
+    int w = 0, h = 0;
+    if (layer_ && (SDL_QueryTexture(layer_, nullptr, nullptr, &w, &h) != 0 || w != outputWidth_ || h != outputHeight_)) {
+      SDL_DestroyTexture(layer_);
+      layer_ = nullptr;
+    }
+    if (!layer_)
+      layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth_, outputHeight_);
+    if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) return from;
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer_);
+    drawRange(list, from, end, screenHeight);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    layerValid_ = true;
+  }
+  SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+  layerReused_ = true;
+  return end;
+}
+
+void SdlDrawer::drawRange(const DrawList& list, Pos from, Pos to, float h) {
   bool clipped = false;
   const auto& commands = list.commands();
-  for (size_t c = startCommand; c < commands.size(); ++c) {
+  for (size_t c = from.command; c < commands.size() && (c < to.command || (c == to.command && to.index > 0)); ++c) {
     const DrawCommand& cmd = commands[c];
-    if (cmd.indexCount == 0) continue;
+    uint32_t first = c == from.command ? from.index : 0, n = c == to.command ? to.index : cmd.indexCount;
+    if (n <= first) continue;
     if (cmd.clipped) {
       // SDL clips to whole pixels with the origin at the top left.
       int l = int(std::floor(cmd.clip.x)), r = int(std::ceil(cmd.clip.right()));
@@ -248,7 +337,7 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
     // Rectangles go through the copy path, which honours smooth scaling on every renderer;
     // everything else (fans, bends, mirrored or sheared quads) through geometry.
     const int* idx = list.indices().data() + cmd.firstIndex;
-    uint32_t n = cmd.indexCount, first = c == startCommand ? startIndex : 0, runStart = first;
+    uint32_t runStart = first;
     auto flush = [&](uint32_t end) {
       if (end <= runStart) return;
       if (!tex) setDrawBlend(SDL_BLENDMODE_BLEND);
@@ -267,7 +356,36 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
     }
     flush(n);
   }
-  if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+  if (clipped) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
+  }
+}
+
+void SdlDrawer::draw(const DrawList& list, int screenHeight) {
+  ++frame_;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) outputWidth_ = outputHeight_ = 0;
+  clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+
+  const auto& src = list.vertices();
+  vertices_.resize(src.size());
+  float h = float(screenHeight);
+  for (size_t i = 0; i < src.size(); ++i) {
+    const DrawVertex& v = src[i];
+    vertices_[i] = SDL_Vertex{{v.position.x, h - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a},
+                              {v.uv.x, 1 - v.uv.y}};
+  }
+  SDL_Color background{0, 0, 0, 255};
+  Pos start = shortcuts_ ? firstVisible(list, background) : Pos{};
+  drawBlend_ = SDL_BLENDMODE_INVALID;
+  setDrawBlend(SDL_BLENDMODE_BLEND);
+  Pos rest = shortcuts_ && software_ ? drawLayer(list, start, background, h) : start;
+  if (rest == start) {
+    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+    SDL_RenderClear(renderer_);
+  }
+  drawRange(list, rest, Pos{list.commands().size(), 0}, h);
   if (frame_ % 30 == 0) sweepScaledCopies();
 }
 

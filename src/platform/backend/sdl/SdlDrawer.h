@@ -12,9 +12,12 @@ namespace gb {
 // Renders draw lists with an SDL renderer: triangles through SDL_RenderGeometry, textures
 // uploaded on first use and freed when their texture goes away, clip rectangles per batch.
 // Shortcuts that draw the same pixels for less: what lies under the last opaque fill of the
-// whole screen is skipped and the clear takes its colour; opaque fills are not blended; on a
-// software renderer a picture drawn at another size than its own in two frames running keeps
-// a copy at that size, made the way SDL scales it, instead of being scaled again every frame.
+// whole screen is skipped and the clear takes its colour; opaque fills are not blended. On a
+// software renderer also: translucent fills of the whole screen straight after the clear are
+// folded into its colour; a picture drawn at another size than its own in two frames running
+// keeps a copy at that size, made the way SDL scales it, instead of being scaled every frame;
+// and what lies under the last translucent fill of the whole screen (a popup's dimmed
+// background), when it is the same as in the last frame, is kept as one picture and copied.
 class SdlDrawer : public Texture::ReleaseListener {
  public:
   // shortcuts false: every call as it comes, the reference that the shortcuts must match
@@ -29,6 +32,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   void textureReleased(uint64_t id) override;
   size_t uploadedTextures() const { return textures_.size(); }
   size_t scaledCopies() const;  // pictures kept at a drawn size
+  bool layerReused() const { return layerReused_; }  // the last frame copied the kept layer
 
   static constexpr uint64_t kScaledCopyFrames = 120;  // a copy unused this many frames goes
 
@@ -47,15 +51,29 @@ class SdlDrawer : public Texture::ReleaseListener {
     uint64_t lastFrame = 0;
   };
 
+  struct Pos {  // a place in the draw list: a command and an index within it
+    size_t command = 0;
+    uint32_t index = 0;
+    friend bool operator==(Pos, Pos) = default;
+  };
+  // The draw list's calls from `from` to `to` (not included) as they come.
+  void drawRange(const DrawList& list, Pos from, Pos to, float screenHeight);
+  // Whether the quad at `at` fills the whole screen with one colour, without texture or clip.
+  bool screenFill(const DrawList& list, Pos at, bool opaque) const;
+  Pos next(const DrawList& list, Pos at) const;  // the quad after the one at `at`
+  // Where the drawing may start: after the last opaque fill of the whole screen, whose colour
+  // the clear then takes, and after the translucent fills of the whole screen that follow it,
+  // which are blended into that colour.
+  Pos firstVisible(const DrawList& list, SDL_Color& clear);
+  SDL_Color blended(SDL_Color under, SDL_Color fill);  // as SDL blends a fill over a colour
+  // Draws the list up to the last translucent fill of the whole screen (included) from the kept
+  // layer when it is the same as in the last frame; returns where the rest starts (or `from`).
+  Pos drawLayer(const DrawList& list, Pos from, SDL_Color clear, float screenHeight);
   SDL_Texture* upload(const Texture& t);
   // Draws the quad of six indices as one copy when it is a plain rectangle; false otherwise.
   bool copyQuad(SDL_Texture* tex, const Texture* texture, const int* indices);
   // The copy at the size drawn, when there is one (or it is made now); null otherwise.
   SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst);
-  // Where the drawing may start: after the last opaque fill of the whole screen, whose colour
-  // the clear then takes. Returns the command and the index within it to start at.
-  std::pair<size_t, uint32_t> firstVisible(const DrawList& list, int screenWidth, int screenHeight, SDL_Color& clear);
-  bool opaqueScreenFill(const int* indices, int screenWidth, int screenHeight) const;
   void setDrawBlend(SDL_BlendMode mode);
   void sweepScaledCopies();
 
@@ -70,6 +88,22 @@ class SdlDrawer : public Texture::ReleaseListener {
   std::unordered_map<uint64_t, SDL_Texture*> textures_;
   std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
   std::vector<SDL_Vertex> vertices_;
+  // The layer under the last translucent fill of the whole screen, and what it was drawn from.
+  struct LayerSource {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<uint64_t> batches;  // texture id, clip and size of each batch, flattened
+    SDL_Color clear{};
+    bool operator==(const LayerSource&) const;
+  };
+  void describeLayer(const DrawList& list, Pos from, Pos to, SDL_Color clear, LayerSource& out) const;
+  LayerSource lastLayer_, layerNow_;
+  bool lastLayerSeen_ = false;  // lastLayer_ describes the last frame's layer
+  SDL_Texture* layer_ = nullptr;
+  bool layerValid_ = false;     // layer_ holds lastLayer_'s pixels
+  bool layerReused_ = false;
+  SDL_Surface* blendPixel_ = nullptr;  // one pixel on which fills are blended as SDL blends them
+  SDL_Renderer* blendRenderer_ = nullptr;
 };
 
 }  // namespace gb

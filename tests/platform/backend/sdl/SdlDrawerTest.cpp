@@ -58,7 +58,8 @@ TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
   struct Case {
     std::string name;
     std::function<void(DrawList&)> build;
-    bool scaledCopy;  // the case must use a copy at the drawn size
+    bool scaledCopy;   // the case must use a copy at the drawn size
+    bool layer = false;  // and the kept layer under a translucent fill of the screen
   };
   const Rgba8 white{255, 255, 255, 255};
   std::vector<Case> cases{
@@ -106,6 +107,25 @@ TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
          l.popClip();
        },
        true},
+      {"translucent fills of the screen straight after the clear, pictures over them",
+       [&](DrawList& l) {
+         l.addRect({0, 0, kW, kH}, Rgba8{43, 15, 84, 201});
+         l.addRect({-1, -1, kW + 2.f, kH + 2.f}, Rgba8{200, 100, 50, 77});
+         quad(l, pic.get(), {10, 10, 37, 23}, Rgba8{255, 255, 255, 201});
+       },
+       false},
+      {"a popup over a dimmed screen",
+       [&](DrawList& l) {
+         l.addRect({0, 0, kW, kH}, Rgba8{30, 60, 90, 255});
+         quad(l, pic.get(), {10, 10, 74, 46}, white);
+         l.pushClip({0, 100, 120, 80});
+         quad(l, pic.get(), {0, 90, 37, 23}, white);
+         l.popClip();
+         l.addRect({0, 0, kW, kH}, Rgba8{18, 6, 43, 217});
+         quad(l, pic.get(), {50, 60, 140, 200}, white);
+         l.addRect({60, 70, 20, 20}, Rgba8{250, 0, 0, 128});
+       },
+       true, true},
   };
   for (const Case& c : cases) {
     Target fast(true), plain(false);
@@ -119,6 +139,7 @@ TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
       EXPECT_EQ(differingPixels(fast, plain), 0) << c.name << ", frame " << frame;
     }
     EXPECT_EQ(fast.drawer->scaledCopies() > 0, c.scaledCopy) << c.name;
+    EXPECT_EQ(fast.drawer->layerReused(), c.layer) << c.name;
   }
 }
 
