@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend/App.h"
+#include "platform/device/DataFolder.h"
 #include "platform/runtime/Options.h"
 #include "share/Share.h"
 
@@ -27,7 +28,14 @@ int main(int argc, char** argv) {
   gb::Share::setEditorRun(options.editorRun);
   try {
     gb::App app(options);
-    return app.run();
+    int code = app.run();
+    if (code == 0 && options.headless && options.script.empty() && options.monkey == 0)
+      std::printf(
+          "glimmerbox: headless without a script: loaded the scene, ran one frame and ended.\n"
+          "Settings are in %s. To walk the app and see it, add --script FILE\n"
+          "--screenshots DIR (the tour is tour/tour.gbs in the source tree); --help lists every flag.\n",
+          gb::DataFolder::path().c_str());
+    return code;
   } catch (const std::exception& e) {
     std::string msg = e.what();
     std::fprintf(stderr, "glimmerbox: %s\n", msg.c_str());

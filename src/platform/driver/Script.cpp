@@ -85,6 +85,14 @@ std::vector<ScriptCommand> parseScript(const std::string& text, const std::strin
     c.line = lineNo;
     std::istringstream words(line);
     words >> c.name;
+    if (c.name.size() > 1 && c.name.back() == ':') {
+      c.language = c.name.substr(0, c.name.size() - 1);
+      if (c.language != "en" && c.language != "ru") throw Error(where() + "a line may start with en: or ru: only");
+      line = after(line, 1);
+      c.name.clear();
+      words >> c.name;
+      if (c.name.empty()) throw Error(where() + "a command must follow " + c.language + ":");
+    }
     for (std::string w; words >> w;) c.args.push_back(w);
     const Shape* shape = nullptr;
     for (auto& s : kShapes)

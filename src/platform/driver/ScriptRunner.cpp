@@ -7,6 +7,7 @@
 #include <optional>
 #include <fstream>
 
+#include "platform/device/Language.h"
 #include "platform/device/Log.h"
 #include "platform/driver/Selector.h"
 #include "platform/driver/StateDump.h"
@@ -209,6 +210,7 @@ ScriptOutcome runScript(const std::vector<ScriptCommand>& script, const std::str
   Runner r(fileName, host);
   for (auto& c : script) {
     if (host.ended()) return {0, ""};  // the app ended itself: the rest is not run
+    if (!c.language.empty() && c.language != (Language::isRussian() ? "ru" : "en")) continue;
     try {
       r.run(c);
     } catch (const Failure& f) {

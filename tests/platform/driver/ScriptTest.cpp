@@ -5,6 +5,7 @@
 #include "helpers/QuietDriverHost.h"
 #include "helpers/SceneFixture.h"
 #include "platform/device/BackKey.h"
+#include "platform/device/Language.h"
 #include "platform/driver/ScriptRunner.h"
 #include "platform/driver/Selector.h"
 #include "platform/driver/StateDump.h"
@@ -103,6 +104,9 @@ TEST_F(ScriptTest, ParserRejectsBadLinesNamingFileAndLine) {
       {"frames 2.5", "a whole number of frames"},
       {"hold /A inf", "is not a number"},
       {"wait -1", "a time from 0 to"},
+      {"de: wait 1", "t.gbs:1: a line may start with en: or ru: only"},
+      {"ru:", "t.gbs:1: a command must follow ru:"},
+      {"ru: jump", "unknown command \"jump\""},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -149,6 +153,18 @@ TEST_F(ScriptTest, ChecksPassAndAFailureNamesLineExpectedAndActual) {
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.message, "t.gbs:2: /Root/Title text: expected Goodbye, actual Hello");
   EXPECT_EQ(frames, 30);  // the line after the failure did not run
+}
+
+TEST_F(ScriptTest, LinesForOneLanguageRunOnlyInIt) {
+  const char* script = "ru: expect /Root/Title text Привет\nen: expect /Root/Title text Hello\n";
+  Language::setOverride("en");
+  EXPECT_EQ(run(script).exitCode, 0) << "the Russian line is left out";
+  Language::setOverride("de");
+  EXPECT_EQ(run(script).exitCode, 0) << "other languages show the English texts";
+  Language::setOverride("ru");
+  auto out = run(script);
+  Language::clearOverride();
+  EXPECT_EQ(out.message, "t.gbs:1: /Root/Title text: expected Привет, actual Hello") << "the Russian line runs";
 }
 
 TEST_F(ScriptTest, PressOnAHiddenElementOrAMissingNodeEndsTheRun) {
