@@ -5,6 +5,8 @@
 #   share/icons/hicolor/256x256/apps/glimmerbox.png
 # The program finds share/glimmerbox beside its own bin/, so the tree may be installed anywhere.
 
+# Installed stripped (2 MB instead of 64 MB with its symbols); build/glimmerbox keeps them for debugging.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS glimmerbox RUNTIME DESTINATION bin)
 
 # The store's files by name rather than the whole build folder, which may hold leftovers.

@@ -21,13 +21,19 @@ for f in bin/glimmerbox share/glimmerbox/scene/glimmerbox.json share/glimmerbox/
   [ -s "$p/$f" ] || fail "$f is missing from the installed tree"
 done
 [ -x "$p/bin/glimmerbox" ] || fail "bin/glimmerbox is not executable"
+if command -v readelf >/dev/null; then
+  ! readelf -S "$p/bin/glimmerbox" | grep -q '\.symtab' || fail "bin/glimmerbox is installed with its symbols (not stripped)"
+fi
 
 desktop=$p/share/applications/glimmerbox.desktop
-for line in "Name=Glimmerbox" "Exec=glimmerbox" "Icon=glimmerbox" "Categories=Game;AudioVideo;"; do
+for line in "Name=Glimmerbox" "Exec=glimmerbox" "Icon=glimmerbox" "Categories=Game;Amusement;"; do
   grep -qx "$line" "$desktop" || fail "the desktop entry lacks the line $line"
 done
 grep -q "^Comment=." "$desktop" || fail "the desktop entry has no Comment"
-if [ -n "$validate" ]; then "$validate" "$desktop" || fail "desktop-file-validate rejects the entry"; fi
+if [ -n "$validate" ]; then
+  said=$("$validate" "$desktop" 2>&1) || fail "desktop-file-validate rejects the entry: $said"
+  [ -z "$said" ] || fail "desktop-file-validate warns: $said"
+fi
 
 # The icon theme wants a 256 × 256 PNG: the signature, then IHDR's width and height.
 icon=$p/share/icons/hicolor/256x256/apps/glimmerbox.png

@@ -183,5 +183,31 @@ TEST(WavEncodeTest, RoundTripsThroughTheDecoder) {
   EXPECT_EQ(w.samples, in);
 }
 
+// Strict readers (sox among them) warn about float samples in a plain format chunk or without a
+// fact chunk.
+TEST(WavEncodeTest, FloatSamplesGoInTheExtensibleFormatWithAFactChunk) {
+  Bytes expected;
+  tag(expected, "RIFF");
+  put32(expected, 72 + 8);
+  tag(expected, "WAVE");
+  tag(expected, "fmt ");
+  put32(expected, 40);
+  for (uint32_t v : {0xfffeu, 1u}) put16(expected, v);  // extensible, mono
+  for (uint32_t v : {48000u, 48000u * 4}) put32(expected, v);
+  for (uint32_t v : {4u, 32u, 22u, 32u}) put16(expected, v);  // block, bits, extension size, valid bits
+  put32(expected, 4);                                         // front centre
+  expected.insert(expected.end(), {3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71});
+  tag(expected, "fact");
+  put32(expected, 4);
+  put32(expected, 2);  // frames
+  tag(expected, "data");
+  put32(expected, 8);
+
+  Bytes file = encodeWav(std::vector<float>{0.25f, -1}, 48000);
+  ASSERT_EQ(file.size(), expected.size() + 8);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + long(expected.size())), expected);
+  EXPECT_EQ(decodeWav(file).samples, (std::vector<float>{0.25f, -1}));
+}
+
 }  // namespace
 }  // namespace gb
