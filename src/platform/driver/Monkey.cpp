@@ -21,16 +21,18 @@
 namespace gb {
 namespace {
 
-enum class Kind { TapTarget, TapPoint, Swipe, DragControl, Hold, Wait, Back, Mic, Ads, Language };
+enum class Kind { TapTarget, TapPoint, Burst, Swipe, DragControl, Hold, Wait, Back, Mic, Ads, Language };
 
-// Mostly touches, some motion, few system keys: the shape of the phone platform's default mix.
+// Mostly touches, some motion, few system keys: the shape of the phone platform's default mix,
+// with a share of quick fingers.
 struct Weight {
   Kind kind;
   int percent;
 };
 constexpr Weight kMix[] = {
-    {Kind::TapTarget, 30}, {Kind::TapPoint, 20}, {Kind::Swipe, 8}, {Kind::DragControl, 8}, {Kind::Hold, 7},
-    {Kind::Wait, 14},      {Kind::Back, 4},      {Kind::Mic, 3},   {Kind::Ads, 4},         {Kind::Language, 2},
+    {Kind::TapTarget, 26}, {Kind::TapPoint, 16}, {Kind::Burst, 10}, {Kind::Swipe, 8}, {Kind::DragControl, 8},
+    {Kind::Hold, 7},       {Kind::Wait, 12},     {Kind::Back, 5},   {Kind::Mic, 3},    {Kind::Ads, 3},
+    {Kind::Language, 2},
 };
 
 struct Broken {
@@ -139,11 +141,20 @@ class Monkey {
 
   bool applies(Kind k) {
     switch (k) {
-      case Kind::Back: return !screens_[0]->node().activeSelf();  // home: it would end the app
+      case Kind::Back: return backIsSafe();
       case Kind::Hold: return holdTarget() != nullptr;
       case Kind::DragControl: return !activeNodes([](const PointerHandler& h) { return h.takesDrag(); }).empty();
       default: return true;
     }
+  }
+
+  // Anywhere but home at rest, where the key ends the app; an ad on screen takes it anyway.
+  bool backIsSafe() {
+    if (adOnScreen()) return true;
+    if (!screens_[0]->shown()) return true;
+    for (size_t i = 1; i < screens_.size(); ++i)
+      if (screens_[i]->node().activeSelf()) return true;  // a change under way
+    return false;
   }
 
   Node* holdTarget() {
@@ -164,9 +175,11 @@ class Monkey {
       case Kind::Hold: return hold();
       case Kind::Wait: return wait();
       case Kind::Back:
+        if (adOnScreen()) return backUnderAd();
         host_.pressBack();
         host_.runFrames(1);
         return "back";
+      case Kind::Burst: return burst();
       case Kind::Mic: return microphone();
       case Kind::Ads: return ads();
       case Kind::Language: {
@@ -298,17 +311,84 @@ class Monkey {
   }
 
   std::string ads() {
-    if (adOnScreen()) {
-      bool finish = chance(0.5);
-      if (finish) host_.adFinish();
-      else host_.adClose();
-      host_.runFrames(1);
-      return finish ? "ad-finish" : "ad-close";
-    }
+    if (adOnScreen()) return closeAd();
     double r = u01();
     std::string fill = r < 0.8 ? "fill" : r < 0.9 ? "nofill" : "second-only";
     host_.setAds(fill);
     return "ads " + fill;
+  }
+
+  // Its countdown run out, its close button, or the back key.
+  std::string closeAd() {
+    double r = u01();
+    if (r < 1.0 / 3) return backUnderAd();
+    bool finish = r < 2.0 / 3;
+    if (finish) host_.adFinish();
+    else host_.adClose();
+    host_.runFrames(1);
+    return finish ? "ad-finish" : "ad-close";
+  }
+
+  // The key belongs to the ad: it closes, and nothing below it moves (no screen comes in, no
+  // popup closes, the app goes on).
+  std::string backUnderAd() {
+    std::vector<bool> active;
+    for (Panel* s : screens_) active.push_back(s->node().activeSelf());
+    bool modal = modalOpen();
+    host_.pressBack();
+    host_.runFrames(1);
+    if (host_.ended()) throw Broken{"the back key under a full-screen ad ended the app"};
+    if (adOnScreen()) throw Broken{"the back key left the full-screen ad on screen"};
+    for (size_t i = 0; i < screens_.size(); ++i)
+      if (screens_[i]->node().activeSelf() && !active[i])
+        throw Broken{"the back key under a full-screen ad reached the app: " + screensText()};
+    if (modal && !modalOpen()) throw Broken{"the back key under a full-screen ad closed the popup below it"};
+    return "back under the ad";
+  }
+
+  // 2 to 6 quick events, 0 to 4 frames apart, with no settling between them.
+  std::string burst() {
+    int n = 2 + below(5);
+    std::string what = "burst of " + std::to_string(n) + ":";
+    for (int i = 0; i < n && !host_.ended(); ++i) {
+      what += " " + quickEvent();
+      int gap = below(5);
+      if (gap > 0) host_.runFrames(gap);
+      what += i + 1 < n ? " +" + std::to_string(gap) + "f;" : "";
+    }
+    return what;
+  }
+
+  std::string quickEvent() {
+    double r = u01();
+    if (adOnScreen() && r < 0.5) return closeAd();
+    if (r < 0.2 && backIsSafe()) {
+      if (adOnScreen()) return backUnderAd();
+      host_.pressBack();
+      host_.runFrames(1);
+      return "back";
+    }
+    if (r < 0.7)
+      if (Node* button = flowButton()) {
+        Vec2 p = host_.pointInElement(*button, randomFraction(0.3, 0.7));
+        std::string what = "tap " + button->path() + " reaching " + reach(p);
+        press(p, p, 0);
+        return what;
+      }
+    return tapTarget();
+  }
+
+  // A screen button in sight, or null.
+  Node* flowButton() {
+    std::vector<Node*> seen;
+    for (auto& sel : o_.flowButtons) {
+      try {
+        Node* n = resolveSelector(host_.scene(), sel);
+        if (n->activeInHierarchy()) seen.push_back(n);
+      } catch (const Error&) {
+      }
+    }
+    return seen.empty() ? nullptr : seen[size_t(below(int(seen.size())))];
   }
 
   bool screensSettled() const {

@@ -12,6 +12,7 @@
 #include "platform/device/Clock.h"
 #include "platform/driver/Monkey.h"
 #include "platform/driver/StateDump.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/UiFixture.h"
@@ -171,6 +172,23 @@ TEST_F(MonkeyTest, TimeMayStandStillWhileAPopupIsUp) {
     Time::setTimeScale(0);
   });
   EXPECT_EQ(run(200).exitCode, 0) << report;
+}
+
+// A second press while the first one's fade runs breaks the screens: only quick fingers get
+// there, since a single event is followed by settling.
+TEST_F(MonkeyTest, BurstsFindWhatOnlyAPressDuringAFadeBreaks) {
+  onClick([this] {
+    if (home->alpha < 1) {
+      home->node().setActive(false);
+      return;
+    }
+    home->alpha = 0.5f;
+    Tweens::delayedCall(0.3f, [this] { home->alpha = 1; });
+  });
+  MonkeyOutcome r = run(2000);
+  EXPECT_EQ(r.exitCode, 1) << report;
+  EXPECT_NE(r.message.find("burst of"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("0 screens shown at rest"), std::string::npos) << r.message;
 }
 
 // Back on home ends the app, so the monkey keeps it for the other screens.
