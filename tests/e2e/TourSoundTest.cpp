@@ -1,11 +1,12 @@
 // What the tour plays, from the headless output: the Russian tour speaks the Russian clips where
-// the English one speaks the English clips.
+// the English one speaks the English clips, and no sound starts or stops with a step.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +44,8 @@ std::string tourFor(const std::string& lang) {
 std::vector<float> walkTour(const std::string& lang) {
   test::ScratchFolder dir;
   auto script = dir.write("tour.gbs", tourFor(lang));
+  const char* pictures = std::getenv("XDG_PICTURES_DIR");
+  std::optional<std::string> before = pictures ? std::optional<std::string>(pictures) : std::nullopt;
   setenv("XDG_PICTURES_DIR", (dir / "Pictures").c_str(), 1);
   auto [options, bad] = Options::parse({"--headless", "--script", script.string(), "--data-dir", (dir / "data").string(),
                                         "--assets", kData.string(), "--lang", lang});
@@ -50,6 +53,7 @@ std::vector<float> walkTour(const std::string& lang) {
   App app(options);
   EXPECT_EQ(app.run(), 0) << lang << " tour failed";
   auto played = app.offlineAudio()->played();
+  before ? setenv("XDG_PICTURES_DIR", before->c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
   return {played.begin(), played.end()};
 }
 
@@ -108,6 +112,41 @@ TEST_F(TourSoundTest, TheRussianTourSpeaksTheRussianClipsWhereTheEnglishSpeaksEn
   for (auto& [at, name] : englishInEnglish) names.insert(name);
   EXPECT_GE(names.size(), 2u) << "the tour speaks at least two phrases";
   EXPECT_EQ(englishInEnglish, russianInRussian);
+}
+
+// The samples next to every silence of a millisecond or more: where a sound started or stopped.
+struct Edge {
+  size_t at;
+  float step;
+};
+std::vector<Edge> silenceEdges(const std::vector<float>& rec) {
+  constexpr size_t kSilence = AudioClip::kRate / 1000;
+  std::vector<Edge> edges;
+  for (size_t a = 0; a < rec.size();) {
+    if (rec[a] != 0.0f) {
+      ++a;
+      continue;
+    }
+    size_t b = a;
+    while (b < rec.size() && rec[b] == 0.0f) ++b;
+    if (b - a >= kSilence) {
+      if (a > 0) edges.push_back({a - 1, std::fabs(rec[a - 1])});
+      if (b < rec.size()) edges.push_back({b, std::fabs(rec[b])});
+    }
+    a = b;
+  }
+  return edges;
+}
+
+TEST_F(TourSoundTest, NoSoundStartsOrStopsWithAStep) {
+  constexpr float kBound = 0.01f;  // -40 dBFS
+  for (auto* rec : {&english, &russian}) {
+    SCOPED_TRACE(rec == &english ? "English tour" : "Russian tour");
+    auto edges = silenceEdges(*rec);
+    EXPECT_GE(edges.size(), 40u) << "the tour starts and stops many sounds";
+    for (const Edge& e : edges)
+      EXPECT_LE(e.step, kBound) << "a step of " << e.step << " at " << double(e.at) / AudioClip::kRate << " s";
+  }
 }
 
 }  // namespace

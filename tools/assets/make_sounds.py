@@ -487,7 +487,9 @@ def r_unlock(w):
 
 def jingle(w, notes, step=0.09, last=0.35):
     parts = [w.tone(f"{step if i < len(notes) - 1 else last}", "pluck", n, "vol", "0.8") for i, n in enumerate(notes)]
-    return w.cat(*parts, effects=("reverb", "30"))
+    # room for the reverb's tail, which then fades out instead of stopping short
+    tune = w.cat(*parts, effects=("pad", "0", "0.15", "reverb", "30"))
+    return w.sox(tune, "fade", "q", "0", "-0", "0.12")
 
 
 # the tune before the speech of a scan's verdict
@@ -565,11 +567,13 @@ def recipes(speech_path):
 # ----------------------------------------------------------- finish, check
 
 
-def finish(src, dst):
+def finish(src, dst, loops):
     pk, rms = sox_levels(src)
     gain = min(PEAK_DB - pk, TARGET_RMS_DB - rms)
+    # a clip that ends begins and ends at silence, so that playing it whole never clicks
+    edges = [] if loops else ["fade", "q", "0.001", "-0", "0.005"]
     run([SOX, "-D", src, "-e", "signed-integer", "-b", "16", "-r", str(RATE), "-c", "1", dst,
-         "gain", f"{gain:.3f}"])
+         "gain", f"{gain:.3f}", *edges])
 
 
 def check(path, shortest, longest, loops):
@@ -584,6 +588,9 @@ def check(path, shortest, longest, loops):
     peak = max(abs(s) for s in data) / 32768.0
     if peak == 0.0 or 20 * math.log10(peak) > PEAK_DB + 0.05:
         raise BuildError(f"{path}: peak {peak:.3f} is silent or above {PEAK_DB} dBFS")
+    edge = max(abs(data[0]), abs(data[-1])) / 32768.0
+    if not loops and edge > 0.005:
+        raise BuildError(f"{path}: starts or ends at {edge:.3f}, not at silence")
     if loops:
         steps = [abs(b - a) for a, b in zip(data, data[1:])]
         seam = abs(data[0] - data[-1])
@@ -599,7 +606,7 @@ def build(name, out, speech_path):
     with tempfile.TemporaryDirectory(prefix="gb-sound-") as tmp:
         raw = recipe(Work(tmp))
         part = os.path.join(tmp, "final.wav")
-        finish(raw, part)
+        finish(raw, part, loops)
         check(part, shortest, longest, loops)
         os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
         shutil.move(part, out + ".part")

@@ -5,10 +5,28 @@
 #include <limits>
 #include <string>
 
+#include <speex/speex_resampler.h>
+
 #include "platform/Error.h"
 #include "platform/device/Log.h"
 
 namespace gb {
+
+namespace {
+// The resampler's quality: 4 of speexdsp's 0 to 10 keeps what folds back below -80 dB of the
+// tone at a fifth of the cost of 10.
+constexpr int kQuality = 4;
+constexpr spx_uint32_t kRatioDenominator = 1000;  // pitch steps of 0.001
+// A clip starts at silence when its first two samples are within -46 dBFS: no step to hear,
+// neither in its level nor in its slope (a loud tone that starts at a zero crossing clicks too).
+constexpr float kSilentStart = 0.005f;
+constexpr std::array<float, 256> kZeros{};  // what the resampler reads past the end of a clip
+
+float fadeInGain(size_t left) { return 1.0f - float(left - 1) / float(kFadeFrames); }  // left >= 1
+float fadeOutGain(size_t i) { return 1.0f - float(i + 1) / float(kFadeFrames); }
+}  // namespace
+
+void SoundChannel::ResamplerDeleter::operator()(SpeexResamplerState_* s) const { speex_resampler_destroy(s); }
 
 SoundChannel::SoundChannel(Mixer* mixer) : mixer_(mixer) {}
 
@@ -22,9 +40,9 @@ std::unique_lock<std::mutex> SoundChannel::guard() const {
 
 void SoundChannel::setClip(std::shared_ptr<AudioClip> clip) {
   auto lock = guard();
+  fadeOut();
   clip_.swap(clip);
-  playing_ = false;
-  pos_ = 0;
+  end();
   lock.unlock();  // the old clip, if this was its last holder, is freed here, outside the lock
 }
 
@@ -49,7 +67,25 @@ void SoundChannel::setPitch(float pitch) {
   if (!std::isfinite(pitch))
     throw Error("sound channel: pitch " + std::to_string(pitch) + " is not a number");
   auto lock = guard();
+  if (pitch > 0) pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+  if (pitch == pitch_) return;
+  if (sounding() && pitch <= 0) fadeOut();  // holds in place: out in a fade, back in with one
+  if (playing_ && pitch_ <= 0 && pitch > 0 && heard_) fadeIn_ = kFadeFrames;
   pitch_ = pitch;
+  if (pitch_ <= 0) return;
+  if (resampling_) return setRatio();
+  if (pitch_ == 1 || !playing_) return;
+  // From copying to resampling in the middle of a sound: the copy fades out while the resampled
+  // sound, from the same place, fades in.
+  if (heard_) {
+    size_t feed = feed_;
+    double pos = pos_;
+    fadeOut();
+    feed_ = feed;
+    pos_ = pos;
+    fadeIn_ = kFadeFrames;
+  }
+  startResampling();
 }
 
 float SoundChannel::pitch() const {
@@ -79,14 +115,25 @@ bool SoundChannel::mute() const {
 
 void SoundChannel::play() {
   auto lock = guard();
+  fadeOut();
+  feed_ = 0;
   pos_ = 0;
   playing_ = clip_ && clip_->sampleCount() > 0;
+  heard_ = false;
+  gain_ = targetGain();
+  if (playing_) {
+    auto head = clip_->samples().first(std::min<size_t>(2, clip_->sampleCount()));
+    bool silent = std::all_of(head.begin(), head.end(), [](float v) { return std::fabs(v) <= kSilentStart; });
+    fadeIn_ = silent ? 0 : kFadeFrames;
+  }
+  resampling_ = false;
+  if (playing_ && pitch_ > 0 && pitch_ != 1) startResampling();
 }
 
 void SoundChannel::stop() {
   auto lock = guard();
-  playing_ = false;
-  pos_ = 0;
+  fadeOut();
+  end();
 }
 
 bool SoundChannel::isPlaying() const {
@@ -109,31 +156,108 @@ size_t SoundChannel::latestOutput(float* out, size_t n) const {
   return n;
 }
 
-void SoundChannel::render(float* out, size_t frames) {
+void SoundChannel::startResampling() {
+  if (!resampler_) {
+    int err = 0;
+    resampler_.reset(speex_resampler_init_frac(1, kRatioDenominator, kRatioDenominator, AudioClip::kRate,
+                                               AudioClip::kRate, kQuality, &err));
+    if (!resampler_) throw Error(std::string("sound channel: no resampler: ") + speex_resampler_strerror(err));
+    // Its tables grow to the longest filter once, here, so that later pitches allocate nothing.
+    for (float r : {1.99f, 3.99f, 7.99f, kMaxPitch}) {
+      auto num = spx_uint32_t(std::lround(r * kRatioDenominator));
+      speex_resampler_set_rate_frac(resampler_.get(), num, kRatioDenominator, num, kRatioDenominator);
+    }
+  }
+  resampling_ = true;
+  setRatio();
+  speex_resampler_reset_mem(resampler_.get());
+  speex_resampler_skip_zeros(resampler_.get());  // the first output is the clip's sample at feed_
+}
+
+void SoundChannel::setRatio() {
+  auto num = spx_uint32_t(std::lround(double(pitch_) * kRatioDenominator));
+  speex_resampler_set_rate_frac(resampler_.get(), num, kRatioDenominator, num, kRatioDenominator);
+  ratio_ = double(num) / kRatioDenominator;
+}
+
+void SoundChannel::voice(float* out, size_t frames) {
+  size_t done = 0;
   const float* s = clip_ ? clip_->samples().data() : nullptr;
   const size_t n = clip_ ? clip_->sampleCount() : 0;
-  const float gain = mute_ ? 0.0f : volume_;
-  for (size_t i = 0; i < frames; ++i) {
-    float v = 0;
-    if (playing_ && pitch_ > 0) {
-      size_t k = size_t(pos_);
-      float frac = float(pos_ - double(k));
-      float a = s[k];
-      float b = k + 1 < n ? s[k + 1] : (loop_ ? s[0] : a);
-      v = (a + (b - a) * frac) * gain;
-      pos_ += pitch_;
-      if (pos_ >= double(n)) {
-        if (loop_) {
-          pos_ = std::fmod(pos_, double(n));
-        } else {
-          playing_ = false;
-          pos_ = 0;
-        }
+  while (sounding() && done < frames) {
+    size_t want = frames - done;
+    if (!loop_) want = std::min(want, size_t(std::ceil((double(n) - pos_) / (resampling_ ? ratio_ : 1.0) - 1e-9)));
+    if (want == 0) {
+      end();
+      break;
+    }
+    if (feed_ >= n && loop_) feed_ = 0;
+    if (!resampling_) {
+      size_t k = std::min(want, n - feed_);
+      std::copy_n(s + feed_, k, out + done);
+      feed_ += k;
+      pos_ = double(feed_);
+      done += k;
+    } else {
+      bool past = feed_ >= n;
+      auto in = spx_uint32_t(past ? kZeros.size() : n - feed_);
+      auto got = spx_uint32_t(want);
+      speex_resampler_process_float(resampler_.get(), 0, past ? kZeros.data() : s + feed_, &in, out + done, &got);
+      if (!past) feed_ += in;
+      pos_ += double(got) * ratio_;
+      if (loop_) pos_ = std::fmod(pos_, double(n));
+      done += got;
+    }
+    if (!loop_ && pos_ >= double(n) - 1e-9) end();
+  }
+  std::fill(out + done, out + frames, 0.0f);
+  if (done > 0) heard_ = true;
+}
+
+void SoundChannel::end() {
+  playing_ = false;
+  pos_ = 0;
+}
+
+void SoundChannel::fadeOut() {
+  if (!sounding() || !heard_) return;  // nothing heard yet: nothing to fade
+  std::array<float, kFadeFrames> next;
+  voice(next.data(), next.size());
+  for (size_t i = 0; i < kFadeFrames; ++i) {
+    float v = next[i] * fadeOutGain(i);
+    if (fadeIn_ > i) v *= fadeInGain(fadeIn_ - i);
+    // A fade still running carries on under the new one.
+    next[i] = v + (tailAt_ + i < kFadeFrames ? tail_[tailAt_ + i] : 0.0f);
+  }
+  tail_ = next;
+  tailAt_ = 0;
+  fadeIn_ = 0;
+}
+
+void SoundChannel::render(float* out, size_t frames) {
+  const float target = targetGain();
+  const float glide = 1.0f / float(kFadeFrames);
+  for (size_t at = 0; at < frames; at += kBlock) {
+    const size_t n = std::min(kBlock, frames - at);
+    const bool quiet = !sounding() && tailAt_ >= kFadeFrames;
+    if (quiet) {
+      gain_ = target;
+      std::fill_n(block_.begin(), n, 0.0f);
+    } else {
+      voice(block_.data(), n);
+      for (size_t i = 0; i < n; ++i) {
+        float v = block_[i];
+        if (fadeIn_ > 0) v *= fadeInGain(fadeIn_--);
+        if (tailAt_ < kFadeFrames) v += tail_[tailAt_++];
+        gain_ = gain_ < target ? std::min(target, gain_ + glide) : std::max(target, gain_ - glide);
+        block_[i] = v * gain_;
+        out[at + i] += block_[i];
       }
     }
-    out[i] += v;
-    history_[historyAt_] = v;
-    historyAt_ = (historyAt_ + 1) % kHistory;
+    for (size_t i = 0; i < n; ++i) {
+      history_[historyAt_] = block_[i];
+      historyAt_ = (historyAt_ + 1) % kHistory;
+    }
   }
 }
 
@@ -159,6 +283,15 @@ std::unique_ptr<SoundChannel> Mixer::createChannel() {
 void Mixer::remove(SoundChannel* c) {
   std::lock_guard lock(mutex_);
   std::erase(channels_, c);
+  // A channel that goes while it sounds still fades out, here.
+  c->fadeOut();
+  std::array<float, kFadeFrames> tail{};
+  for (size_t i = 0; i < kFadeFrames; ++i) {
+    if (c->tailAt_ + i < kFadeFrames) tail[i] = c->tail_[c->tailAt_ + i] * c->gain_;
+    if (orphanAt_ + i < kFadeFrames) tail[i] += orphanTail_[orphanAt_ + i];
+  }
+  orphanTail_ = tail;
+  orphanAt_ = 0;
 }
 
 size_t Mixer::channelCount() const {
@@ -170,8 +303,10 @@ double Mixer::secondsUntilNextEnd() const {
   std::lock_guard lock(mutex_);
   double soonest = std::numeric_limits<double>::infinity();
   for (const SoundChannel* c : channels_)
-    if (c->playing_ && !c->loop_ && c->pitch_ > 0 && c->clip_)
-      soonest = std::min(soonest, (double(c->clip_->sampleCount()) - c->pos_) / c->pitch_ / AudioClip::kRate);
+    if (c->sounding() && !c->loop_ && c->clip_) {
+      double speed = c->resampling_ ? c->ratio_ : 1.0;
+      soonest = std::min(soonest, (double(c->clip_->sampleCount()) - c->pos_) / speed / AudioClip::kRate);
+    }
   return std::max(0.0, soonest);
 }
 
@@ -180,6 +315,7 @@ void Mixer::mix(float* out, size_t frames) {
   {
     std::lock_guard lock(mutex_);
     for (SoundChannel* c : channels_) c->render(out, frames);
+    for (size_t i = 0; i < frames && orphanAt_ < kFadeFrames; ++i) out[i] += orphanTail_[orphanAt_++];
   }
   for (size_t i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

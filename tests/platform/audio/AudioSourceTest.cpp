@@ -26,10 +26,10 @@ class AudioSourceTest : public test::SceneFixture {
     ResourceStore::setOverride(std::nullopt);
     SceneFixture::TearDown();
   }
-  float mixOne() {
-    float v[8];
-    Mixer::shared().mix(v, 8);
-    return v[7];
+  float mixOne() {  // the last of enough frames for fades and glides to settle
+    float v[kFadeFrames + 8];
+    Mixer::shared().mix(v, std::size(v));
+    return v[std::size(v) - 1];
   }
   test::ScratchFolder dir;
   size_t channelsBefore = 0;

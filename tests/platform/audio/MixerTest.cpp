@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <complex>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -12,8 +15,22 @@
 namespace gb {
 namespace {
 
+// v after two samples of silence: a clip that starts at silence is not faded in.
 std::shared_ptr<AudioClip> constant(float v, size_t n) {
-  return AudioClip::fromSamples("const", std::vector<float>(n, v));
+  std::vector<float> s(n, v);
+  s[0] = s[1] = 0;
+  return AudioClip::fromSamples("const", std::move(s));
+}
+
+// amplitude * sin(2 pi f t + phase), summed over the harmonics 1..harmonics at amplitude / k.
+std::shared_ptr<AudioClip> tone(double hz, size_t n, float amplitude = 0.8f, double phase = 0, int harmonics = 1) {
+  std::vector<float> s(n);
+  for (size_t i = 0; i < n; ++i) {
+    double v = 0;
+    for (int k = 1; k <= harmonics; ++k) v += std::sin(2 * M_PI * hz * k * double(i) / AudioClip::kRate + phase) / k;
+    s[i] = float(amplitude * v);
+  }
+  return AudioClip::fromSamples("tone", std::move(s));
 }
 
 std::shared_ptr<AudioClip> ramp(size_t n) {  // sample i is i / n
@@ -47,7 +64,7 @@ TEST_F(MixerTest, PlaysAClipOnceAtItsVolume) {
   ch->setVolume(0.5f);
   ch->play();
   auto out = mix(mixer, 300);
-  EXPECT_EQ(out[0], 0.4f);
+  EXPECT_EQ(out[2], 0.4f);
   EXPECT_EQ(out[99], 0.4f);
   EXPECT_EQ(soundingFrames(out), 100u);
   EXPECT_FALSE(ch->isPlaying());
@@ -57,26 +74,55 @@ TEST_F(MixerTest, PlaysAClipOnceAtItsVolume) {
   EXPECT_THROW(ch->setPitch(std::numeric_limits<float>::infinity()), Error);
 }
 
-TEST_F(MixerTest, PitchResamplesTheClip) {
+// Power below `hz` in a Hann-windowed stretch of the output, against all of its power, in dB.
+double powerBelow(const std::vector<float>& out, size_t from, size_t n, double hz) {
+  double total = 0, below = 0;
+  std::vector<double> w(n);
+  for (size_t i = 0; i < n; ++i) {
+    w[i] = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
+    total += std::pow(out[from + i] * w[i], 2);
+  }
+  for (size_t bin = 0; double(bin) * AudioClip::kRate / double(n) < hz; ++bin) {
+    std::complex<double> x = 0;
+    for (size_t i = 0; i < n; ++i) x += double(out[from + i]) * w[i] * std::polar(1.0, -2 * M_PI * double(bin * i) / double(n));
+    below += std::norm(x) * (bin ? 2 : 1) / double(n);
+  }
+  return 10 * std::log10(below / total);
+}
+
+TEST_F(MixerTest, PitchShiftsWithoutFoldingBack) {
   auto ch = mixer.createChannel();
-  ch->setClip(ramp(100));
+  // 1500 Hz and nine overtones at pitch 3: 4500 Hz and up, of which the overtones above half the
+  // rate must go rather than fold back below the tone (linear interpolation folded -18 dB there).
+  ch->setClip(tone(1500, AudioClip::kRate, 0.3f, 0, 10));
+  ch->setLoop(true);
+  ch->setPitch(3);
+  ch->play();
+  auto out = mix(mixer, 8820);
+  EXPECT_LT(powerBelow(out, 4410, 4410, 4000), -80);
+
+  // A tone an octave up, in half the time; an octave down, in twice the time.
+  ch->setClip(tone(441, 4410));
+  ch->setLoop(false);
   ch->setPitch(2);
   ch->play();
-  auto out = mix(mixer, 200);
-  EXPECT_EQ(soundingFrames(out), 50u);  // an octave up ends in half the time
-  for (size_t i = 1; i < 50; ++i) EXPECT_FLOAT_EQ(out[i], float(2 * i) / 100) << i;
-
+  out = mix(mixer, 4410);
+  EXPECT_NEAR(double(soundingFrames(out)), 2205, 2);
+  for (size_t i = 500; i < 1500; ++i) ASSERT_NEAR(out[i], 0.8 * std::sin(2 * M_PI * 882 * double(i) / AudioClip::kRate), 2e-3) << i;
+  EXPECT_FALSE(ch->isPlaying());
   ch->setPitch(0.5f);
   ch->play();
-  out = mix(mixer, 300);
-  EXPECT_FLOAT_EQ(out[1], 0.005f);  // halfway between the first two samples
-  EXPECT_FLOAT_EQ(out[10], 0.05f);
-  EXPECT_EQ(soundingFrames(out), 200u);
+  out = mix(mixer, 9000);
+  EXPECT_NEAR(double(soundingFrames(out)), 8820, 2);
+  EXPECT_NEAR(ch->time(), 0, 1e-9);
 
   ch->setPitch(0);  // holds silently in place
   ch->play();
   EXPECT_EQ(soundingFrames(mix(mixer, 50)), 0u);
   EXPECT_TRUE(ch->isPlaying());
+  ch->setPitch(1.5f);
+  mix(mixer, 1000);
+  EXPECT_NEAR(ch->time(), 1500.0 / AudioClip::kRate, 1e-9);
 }
 
 TEST_F(MixerTest, LoopMuteAndRestart) {
@@ -88,25 +134,83 @@ TEST_F(MixerTest, LoopMuteAndRestart) {
   EXPECT_FLOAT_EQ(out[230], 0.30f);  // third pass
   EXPECT_TRUE(ch->isPlaying());
 
-  ch->setMute(true);  // silent, yet it keeps its place
+  ch->setMute(true);  // silent once faded out, yet it keeps its place
+  mix(mixer, kFadeFrames);
   EXPECT_EQ(soundingFrames(mix(mixer, 40)), 0u);
   ch->setMute(false);
-  EXPECT_FLOAT_EQ(mix(mixer, 1)[0], 0.90f);
+  EXPECT_FLOAT_EQ(mix(mixer, kFadeFrames + 1)[kFadeFrames], float((250 + 2 * kFadeFrames + 40) % 100) / 100);
 
+  ch->setClip(ramp(1000));
   ch->setLoop(false);
   ch->play();
   mix(mixer, 60);
-  ch->play();  // a playing clip starts again from its beginning
-  out = mix(mixer, 200);
-  EXPECT_FLOAT_EQ(out[1], 0.01f);
-  EXPECT_EQ(soundingFrames(out), 100u);
+  ch->play();  // a playing clip starts again from its beginning, the old sound fading out
+  out = mix(mixer, 1200);
+  EXPECT_FLOAT_EQ(out[kFadeFrames + 1], float(kFadeFrames + 1) / 1000);
+  EXPECT_EQ(soundingFrames(out), 1000u);
 
   ch->play();
-  ch->stop();
+  ch->stop();  // before a sample of it was heard: nothing to fade
   EXPECT_EQ(soundingFrames(mix(mixer, 10)), 0u);
   ch->play();
   ch->setClip(constant(0.5f, 10));  // a new clip stops the channel
   EXPECT_FALSE(ch->isPlaying());
+}
+
+// Whatever happens to a sound in the middle of it, the output moves by no more than the sound's
+// own steepest step: a 100 Hz tone at 0.8 moves 0.011 a sample, 0.029 at pitch 2.5; a click
+// jumps by up to 0.8.
+TEST_F(MixerTest, NoStepWhereASoundStartsStopsOrChanges) {
+  constexpr size_t kPeak = 110 + 441 * 2;  // a crest of the 100 Hz tone, at pitch 1
+  constexpr float kBound = 0.04f;
+  using Mix = std::function<void(size_t)>;
+  struct Case {
+    const char* name;
+    std::function<void(SoundChannel&)> setUp;
+    std::function<void(std::unique_ptr<SoundChannel>&, const Mix&)> change;
+    bool silentAfter;
+  };
+  const auto plays = [](SoundChannel& c) { c.play(); };
+  const Case cases[] = {
+      {"stop", plays, [](auto& c, const Mix&) { c->stop(); }, true},
+      {"restart", plays, [](auto& c, const Mix&) { c->play(); }, false},
+      {"another clip", plays, [](auto& c, const Mix&) { c->setClip(tone(300, 1000)); }, true},
+      {"destroyed", plays, [](auto& c, const Mix&) { c.reset(); }, true},
+      {"pitch up", plays, [](auto& c, const Mix&) { c->setPitch(2.5f); }, false},
+      {"stop while shifted", [](SoundChannel& c) { c.setPitch(2.5f); c.play(); },
+       [](auto& c, const Mix&) { c->stop(); }, true},
+      {"held and let go", plays, [](auto& c, const Mix& mix) { c->setPitch(0); mix(500); c->setPitch(1); }, false},
+      {"muted and back", plays, [](auto& c, const Mix& mix) { c->setMute(true); mix(500); c->setMute(false); }, false},
+      {"volume down", plays, [](auto& c, const Mix&) { c->setVolume(0.1f); }, false},
+      {"start on a crest", [](SoundChannel& c) { c.setClip(tone(100, 4410, 0.8f, M_PI / 2)); },
+       [](auto& c, const Mix&) { c->play(); }, false},
+      {"loop seams", [](SoundChannel& c) { c.setClip(tone(100, 882)); c.setLoop(true); c.play(); },
+       [](auto&, const Mix&) {}, false},
+      {"shifted loop seams", [](SoundChannel& c) { c.setClip(tone(100, 882)); c.setLoop(true); c.setPitch(1.5f); c.play(); },
+       [](auto&, const Mix&) {}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Mixer m;
+    auto ch = m.createChannel();
+    ch->setClip(tone(100, 44100));
+    k.setUp(*ch);
+    std::vector<float> out;
+    Mix run = [&](size_t n) {
+      auto more = mix(m, n);
+      out.insert(out.end(), more.begin(), more.end());
+    };
+    run(kPeak);
+    k.change(ch, run);
+    size_t changed = out.size();
+    run(3000);
+    float worst = 0;
+    for (size_t i = 1; i < out.size(); ++i) worst = std::max(worst, std::fabs(out[i] - out[i - 1]));
+    EXPECT_LE(worst, kBound);
+    EXPECT_GT(std::fabs(out[out.size() - 500]) + std::fabs(out[out.size() - 200]), k.silentAfter ? -1.0f : 0.0f);
+    if (k.silentAfter)
+      EXPECT_EQ(soundingFrames(std::vector<float>(out.begin() + long(changed), out.end())), kFadeFrames - 1);
+  }
 }
 
 // The window sleeps while sounds play; it must still wake when one ends by itself.
@@ -143,19 +247,17 @@ TEST_F(MixerTest, ChannelsAddUpAndTheSumIsClamped) {
   a->play();
   b->play();
   auto out = mix(mixer, 100);
-  EXPECT_EQ(out[0], 0.75f);
+  EXPECT_EQ(out[2], 0.75f);
   EXPECT_EQ(out[60], 0.25f);
 
-  a->setClip(constant(0.8f, 10));
-  b->setClip(constant(0.8f, 10));
-  a->play();
-  b->play();
-  EXPECT_EQ(mix(mixer, 1)[0], 1.0f);
-  a->setClip(constant(-0.8f, 10));
-  b->setClip(constant(-0.8f, 10));
-  a->play();
-  b->play();
-  EXPECT_EQ(mix(mixer, 1)[0], -1.0f);
+  for (float v : {0.8f, -0.8f}) {
+    a->setClip(constant(v, 10));
+    b->setClip(constant(v, 10));
+    a->play();
+    b->play();
+    EXPECT_EQ(mix(mixer, 3)[2], v > 0 ? 1.0f : -1.0f);
+    mix(mixer, 10);  // both end by themselves, with nothing to fade
+  }
 }
 
 TEST_F(MixerTest, LatestOutputIsTheChannelsOwnShareOldestFirst) {
@@ -207,6 +309,8 @@ TEST_F(MixerTest, MainLoopAndOutputThreadShareNoUnguardedState) {
   }
   done = true;
   output.join();
+  ch->stop();
+  mix(mixer, kFadeFrames);
   ch->setClip(constant(0.5f, 10));
   ch->setVolume(1);
   ch->setPitch(1);
