@@ -212,6 +212,18 @@ TEST_F(ShareTest, ShareReadsAtTheEndOfTheNextFrameAndSendsOneFrameLater) {
   EXPECT_EQ(host->liveReferences(), 0u) << "every handle of the routine is released";
 }
 
+// The fixture checks every call against the real API at the host's level as the test ends.
+TEST_F(ShareTest, ShareWorksOnAPhoneOfTheMinimumApiLevel) {
+  useSdk(24);
+  placeRegion({400, 300}, {540, 960});
+  share->OnShareTextWithImage("I found it #", "img_1", *region);
+  share->OnShareSimpleText("just words");
+  frames(3);
+  ASSERT_EQ(host->intents().size(), 2u);
+  EXPECT_EQ(host->intents()[1].extras.at("android.intent.extra.STREAM"),
+            "content://org.glimmerbox.fileprovider/shared/img_1.png");
+}
+
 TEST_F(ShareTest, TwoSharesInOneFrameCaptureTwiceAndWriteTheSameFileTwice) {
   placeRegion({400, 300}, {540, 960});
   share->OnShareTextWithImage("first", "same", *region);
