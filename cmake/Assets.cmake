@@ -62,16 +62,19 @@ if(NOT gb_sound_list_result EQUAL 0 OR gb_sound_names STREQUAL "")
   message(FATAL_ERROR "make_sounds.py --list failed: ${gb_sound_list_error}")
 endif()
 string(REPLACE "\n" ";" gb_sound_names "${gb_sound_names}")
+# Each clip's loudness, part by part, lands in sound-loudness/ for the table (test assets.loudness).
+set(gb_loudness_dir ${CMAKE_BINARY_DIR}/sound-loudness)
 foreach(line IN LISTS gb_sound_names)
   string(REGEX REPLACE " spoken$" "" name "${line}")
   set(wav ${GB_DATA_DIR}/sound/${name}.wav)
-  set(deps ${gb_make_sounds})
+  set(report ${gb_loudness_dir}/${name}.tsv)
+  set(deps ${gb_make_sounds} ${gb_assets_tools}/loudness.py)
   if(NOT name STREQUAL line)
     list(APPEND deps ${gb_speech})
   endif()
-  add_custom_command(OUTPUT ${wav}
+  add_custom_command(OUTPUT ${wav} ${report}
     COMMAND ${GB_PYTHON} ${gb_make_sounds} --sox ${GB_SOX} --espeak ${GB_ESPEAK}
-      --speech ${gb_speech} ${name} ${wav}
+      --speech ${gb_speech} --report ${report} ${name} ${wav}
     DEPENDS ${deps}
     COMMENT "Making sound/${name}"
     VERBATIM)
@@ -92,6 +95,11 @@ foreach(pair "Arial.ttf|${GB_FONT_REGULAR}" "Arial-Bold.ttf|${GB_FONT_BOLD}")
 endforeach()
 
 add_custom_target(glimmerbox_assets DEPENDS ${gb_assets_outputs})
+
+# The loudness table of every clip, each within its bounds; and the measurement itself.
+add_test(NAME assets.loudness COMMAND ${GB_PYTHON} ${gb_make_sounds} --table ${gb_loudness_dir})
+add_test(NAME assets.loudness_measure COMMAND ${GB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/assets/loudness_test.py)
+set_tests_properties(assets.loudness_measure PROPERTIES ENVIRONMENT "PYTHONPATH=${gb_assets_tools}")
 if(TARGET glimmerbox)
   add_dependencies(glimmerbox glimmerbox_assets)
 endif()

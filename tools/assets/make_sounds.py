@@ -11,13 +11,22 @@ and then shaped by sox effects; the spoken clips come from espeak-ng, with a
 short sox jingle before the scan verdicts. Every spoken clip is a row of
 assets/speech.txt and is made twice: NAME in English and ru/NAME in Russian.
 
-Every clip ends as a 44100 Hz mono 16-bit WAV whose level is evened out: the
-gain brings its RMS to TARGET_RMS_DB unless that would push its peak above
-PEAK_DB, so none clips and none is much louder than the rest. The result is
-checked (format, length, level, and for loops the seam) before it replaces OUT.
+Every clip ends as a 44100 Hz mono 16-bit WAV whose loudness is evened out: each
+of its parts (the jingle and the speech of a verdict, the whole of any other
+clip) is brought to TARGET_LUFS (BS.1770, tools/assets/loudness.py) unless that
+would push its peak above PEAK_DB, so that none clips and every sound and every
+voice is as loud as the next. The result is checked (format, length, ends at
+silence, and for loops the seam) before it replaces OUT; its loudness, part by
+part, is printed and, with --report FILE, kept for the table:
+
+    make_sounds.py --table DIR                every clip's loudness from the
+                                              reports in DIR, checked against
+                                              its bounds
 """
 
 import argparse
+import array
+import glob
 import math
 import os
 import random
@@ -29,11 +38,15 @@ import sys
 import tempfile
 import wave
 
+import loudness
+
 RATE = 44100
 BLOCK = 32
 TWO_PI = 2.0 * math.pi
-PEAK_DB = -3.0
-TARGET_RMS_DB = -20.0
+PEAK_DB = -1.0
+TARGET_LUFS = -21.0  # every part of every clip; the peakiest clips (the drum) reach no higher
+TOLERANCE_LU = 1.0   # how far a part may stay from TARGET_LUFS
+SPREAD_LU = 3.0      # how far the parts of one clip may be apart
 
 SOX = "sox"
 ESPEAK = "espeak-ng"
@@ -241,15 +254,6 @@ class Work:
         trimmed = self.sox(raw, "silence", "1", "0.01", "0.5%", "reverse",
                            "silence", "1", "0.01", "0.5%", "reverse")
         return self.sox(trimmed, "fade", "q", "0.005", "-0", "0.02", "pad", "0", "0.05")
-
-
-def sox_levels(path):
-    err = run([SOX, path, "-n", "stats"]).stderr
-    pk = re.search(r"Pk lev dB\s+(\S+)", err)
-    rms = re.search(r"RMS lev dB\s+(\S+)", err)
-    if not pk or not rms or pk.group(1) == "-inf":
-        raise BuildError(f"cannot measure the level of {path} (silent?)")
-    return float(pk.group(1)), float(rms.group(1))
 
 
 # ------------------------------------------------------------------ recipes
@@ -538,7 +542,7 @@ def r_spoken(name, prefix, speech_path):
         voice = language if variant == "-" else f"{language}+{variant}"
         speech = w.speak(texts[column - 1], voice=voice, pitch=pitch, speed=speed)
         if name in JINGLES:
-            return w.cat(jingle(w, JINGLES[name]), w.silence(0.08), speech)
+            return [("jingle", jingle(w, JINGLES[name])), ("gap", w.silence(0.08)), ("speech", speech)]
         return speech
     return build
 
@@ -567,13 +571,110 @@ def recipes(speech_path):
 # ----------------------------------------------------------- finish, check
 
 
-def finish(src, dst, loops):
-    pk, rms = sox_levels(src)
-    gain = min(PEAK_DB - pk, TARGET_RMS_DB - rms)
-    # a clip that ends begins and ends at silence, so that playing it whole never clicks
-    edges = [] if loops else ["fade", "q", "0.001", "-0", "0.005"]
-    run([SOX, "-D", src, "-e", "signed-integer", "-b", "16", "-r", str(RATE), "-c", "1", dst,
-         "gain", f"{gain:.3f}", *edges])
+def read_floats(path):
+    raw = run_bytes([SOX, "-D", path, "-t", "f32", "-r", str(RATE), "-c", "1", "-"])
+    samples = array.array("f")
+    samples.frombytes(raw)
+    return samples.tolist()
+
+
+def run_bytes(cmd):
+    try:
+        res = subprocess.run(cmd, capture_output=True)
+    except OSError as e:
+        raise BuildError(f"cannot run {cmd[0]}: {e.strerror}")
+    if res.returncode != 0:
+        raise BuildError(f"{' '.join(cmd)} failed: {res.stderr.decode(errors='replace').strip() or res.returncode}")
+    return res.stdout
+
+
+def finish(parts, dst, loops, work):
+    """Brings each (kind, file) part to the target loudness, joins them and writes dst as
+    16-bit; returns [(kind, first sample, end)] of the parts that sound."""
+    out, spans = [], []
+    for kind, path in parts:
+        samples = read_floats(path)
+        if kind != "gap":
+            lufs, peak = loudness.integrated(samples, RATE), loudness.peak_db(samples)
+            if lufs == float("-inf"):
+                raise BuildError(f"{kind} part is silent")
+            if PEAK_DB - peak < TARGET_LUFS - lufs - 0.5:
+                # too peaky to reach the target under PEAK_DB: sox's limiter takes the peaks off
+                path = work.sox(path, "gain", "-l", f"{TARGET_LUFS - lufs - PEAK_DB:.2f}", "gain", f"{PEAK_DB:.2f}")
+                samples = read_floats(path)
+                lufs, peak = loudness.integrated(samples, RATE), loudness.peak_db(samples)
+            gain = 10.0 ** (min(TARGET_LUFS - lufs, PEAK_DB - peak) / 20.0)
+            samples = [v * gain for v in samples]
+            spans.append((kind, len(out), len(out) + len(samples)))
+        out.extend(samples)
+    if not loops:
+        # a clip that ends begins and ends at silence, so that playing it whole never clicks
+        fade_in, fade_out = int(0.001 * RATE), int(0.005 * RATE)
+        for i in range(min(fade_in, len(out))):
+            out[i] *= i / fade_in
+        for i in range(min(fade_out, len(out))):
+            out[-1 - i] *= i / fade_out
+    ints = [max(-32768, min(32767, int(round(v * 32768.0)))) for v in out]
+    with wave.open(dst, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(struct.pack(f"<{len(ints)}h", *ints))
+    return spans
+
+
+def measure(path, spans):
+    """[(kind, LUFS, peak dBFS)] of the finished clip, part by part."""
+    with wave.open(path, "rb") as w:
+        n = w.getnframes()
+        samples = [v / 32768.0 for v in struct.unpack(f"<{n}h", w.readframes(n))]
+    return [(kind, loudness.integrated(samples[a:b], RATE), loudness.peak_db(samples[a:b])) for kind, a, b in spans]
+
+
+def report_line(name, figures):
+    return "\t".join([name] + [f"{kind} {lufs:.1f} {peak:.1f}" for kind, lufs, peak in figures])
+
+
+def problems(figures):
+    """What keeps a clip's figures out of their bounds; empty when they are within."""
+    out = []
+    for kind, lufs, peak in figures:
+        if abs(lufs - TARGET_LUFS) > TOLERANCE_LU:
+            out.append(f"{kind} at {lufs:.1f} LUFS, not within {TOLERANCE_LU:g} LU of {TARGET_LUFS:g}")
+        if peak > PEAK_DB + 0.05:
+            out.append(f"{kind} peaks at {peak:.1f} dBFS, above {PEAK_DB:g}")
+    levels = [lufs for _, lufs, _ in figures]
+    if max(levels) - min(levels) > SPREAD_LU:
+        out.append(f"its parts are {max(levels) - min(levels):.1f} LU apart, more than {SPREAD_LU:g}")
+    return out
+
+
+def table(folder, names):
+    """Prints the loudness of the clips `names` from their reports under folder; returns the clips
+    out of bounds or without a report."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*.tsv"), recursive=True)):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                cols = line.rstrip("\n").split("\t")
+                figures = []
+                for col in cols[1:]:
+                    kind, lufs, peak = col.split()
+                    figures.append((kind, float(lufs), float(peak)))
+                if cols[0] in names:  # not one left over from a clip since removed
+                    rows.append((cols[0], figures))
+    print(f"{'clip':18} {'part':8} {'LUFS':>6} {'peak dBFS':>10}  bound: {TARGET_LUFS:g} +- {TOLERANCE_LU:g} LU, "
+          f"parts within {SPREAD_LU:g} LU, peak <= {PEAK_DB:g}")
+    bad = []
+    for name, figures in sorted(rows):
+        issues = problems(figures)
+        for i, (kind, lufs, peak) in enumerate(figures):
+            verdict = ("over: " + "; ".join(issues) if issues else "ok") if i == len(figures) - 1 else ""
+            print(f"{name if i == 0 else '':18} {kind:8} {lufs:6.1f} {peak:10.1f}  {verdict}")
+        if issues:
+            bad.append(name)
+    reported = {name for name, _ in rows}
+    return bad + [f"{name} (no report)" for name in names if name not in reported]
 
 
 def check(path, shortest, longest, loops):
@@ -598,19 +699,33 @@ def check(path, shortest, longest, loops):
             raise BuildError(f"{path}: the loop seam jumps by {seam}, more than any step inside")
 
 
-def build(name, out, speech_path):
-    table = recipes(speech_path)
-    if name not in table:
-        raise BuildError(f"unknown clip {name!r}; known: {', '.join(table)}")
-    recipe, shortest, longest, loops, _ = table[name]
+def build(name, out, speech_path, report=None):
+    clips = recipes(speech_path)
+    if name not in clips:
+        raise BuildError(f"unknown clip {name!r}; known: {', '.join(clips)}")
+    recipe, shortest, longest, loops, spoken = clips[name]
     with tempfile.TemporaryDirectory(prefix="gb-sound-") as tmp:
-        raw = recipe(Work(tmp))
-        part = os.path.join(tmp, "final.wav")
-        finish(raw, part, loops)
-        check(part, shortest, longest, loops)
+        work = Work(tmp)
+        parts = recipe(work)
+        if isinstance(parts, str):
+            parts = [("speech" if spoken else "sound", parts)]
+        final = os.path.join(tmp, "final.wav")
+        spans = finish(parts, final, loops, work)
+        check(final, shortest, longest, loops)
+        figures = measure(final, spans)
+        issues = problems(figures)
+        if issues:
+            raise BuildError(f"{name}: " + "; ".join(issues))
+        line = report_line(name, figures)
+        print("sound/" + line.replace("\t", "  "))
         os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-        shutil.move(part, out + ".part")
+        shutil.move(final, out + ".part")
         os.replace(out + ".part", out)
+        if report:
+            os.makedirs(os.path.dirname(os.path.abspath(report)), exist_ok=True)
+            with open(report + ".part", "w", encoding="utf-8") as f:
+                f.write(line + "\n")
+            os.replace(report + ".part", report)
 
 
 def main():
@@ -621,18 +736,26 @@ def main():
     ap.add_argument("--speech", default=os.path.join(here, "..", "..", "assets", "speech.txt"))
     ap.add_argument("--sox", default=SOX)
     ap.add_argument("--espeak", default=ESPEAK)
+    ap.add_argument("--report", help="keep the clip's loudness in this file, for --table")
+    ap.add_argument("--table", metavar="DIR", help="print the loudness of the clips reported under DIR")
     ap.add_argument("name", nargs="?")
     ap.add_argument("out", nargs="?")
     args = ap.parse_args()
     SOX, ESPEAK = args.sox, args.espeak
     try:
+        if args.table:
+            bad = table(args.table, set(recipes(args.speech)))
+            if bad:
+                print(f"make_sounds: out of bounds: {', '.join(bad)}", file=sys.stderr)
+                return 1
+            return 0
         if args.list:
             for name, entry in recipes(args.speech).items():
                 print(name + (" spoken" if entry[4] else ""))
             return 0
         if not args.name or not args.out:
             ap.error("give a clip name and an output file, or --list")
-        build(args.name, args.out, args.speech)
+        build(args.name, args.out, args.speech, args.report)
         return 0
     except BuildError as e:
         print(f"make_sounds: {e}", file=sys.stderr)
