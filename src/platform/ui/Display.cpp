@@ -7,15 +7,23 @@
 namespace gb {
 namespace {
 Display* gDisplay = nullptr;
-}
+int gAppLayerHolds = 0;
+}  // namespace
 
 Display* Display::current() { return gDisplay; }
 void Display::install(Display* d) { gDisplay = d; }
 
-void readScreen(const RectF& source, RgbaImage& image, int destX, int destY) {
+void Display::holdAppLayers() { ++gAppLayerHolds; }
+void Display::releaseAppLayers() {
+  if (gAppLayerHolds > 0) --gAppLayerHolds;
+}
+bool Display::appLayersHeld() { return gAppLayerHolds > 0; }
+
+void readScreen(const RectF& source, RgbaImage& image, int destX, int destY, ScreenLayers layers) {
   Display* d = Display::current();
   if (!d) throw Error("screen read-back needs a display, and none is running");
-  image.blitBottomLeft(d->readPixels(source), destX, destY);
+  image.blitBottomLeft(layers == ScreenLayers::AppOnly ? d->readAppPixels(source) : d->readPixels(source), destX,
+                       destY);
 }
 
 }  // namespace gb

@@ -23,12 +23,15 @@ void DrawList::clear() {
   commands_.clear();
   clips_.clear();
   alive_.clear();
+  appEnd_ = SIZE_MAX;
 }
+
+void DrawList::markAppLayersEnd() { appEnd_ = commands_.size(); }
 
 DrawCommand& DrawList::batchFor(const Texture* texture) {
   bool clipped = !clips_.empty();
   RectF clip = clipped ? clips_.back() : RectF{};
-  if (!commands_.empty()) {
+  if (!commands_.empty() && commands_.size() != appEnd_) {
     DrawCommand& last = commands_.back();
     if (last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip)) return last;
   }

@@ -51,6 +51,11 @@ class DrawList {
   void pushClip(const RectF& r);  // intersected with the current clip
   void popClip();
 
+  // Everything added so far is the app's own layers; what follows is drawn over them and starts
+  // a command of its own. Without a mark, the whole list is the app's.
+  void markAppLayersEnd();
+  size_t appLayersEnd() const { return appEnd_ < commands_.size() ? appEnd_ : commands_.size(); }
+
   const std::vector<DrawVertex>& vertices() const { return vertices_; }
   const std::vector<int>& indices() const { return indices_; }
   const std::vector<DrawCommand>& commands() const { return commands_; }
@@ -64,6 +69,7 @@ class DrawList {
   std::vector<DrawCommand> commands_;
   std::vector<RectF> clips_;
   std::vector<TexturePtr> alive_;
+  size_t appEnd_ = SIZE_MAX;  // commands before the mark
 };
 
 }  // namespace gb

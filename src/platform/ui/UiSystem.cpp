@@ -116,6 +116,7 @@ void UiSystem::build(Scene& scene, DrawList& list) {
     if (item.canvas) drawTree(item.canvas->node(), 1, list);
     else item.line->populate(list);
   }
+  list.markAppLayersEnd();
   for (Canvas* c : canvases)
     if (c->mode == CanvasMode::Overlay && c->node().scene() == &scene) drawTree(c->node(), 1, list);
   for (ScreenOverlay* o : ScreenOverlay::all()) {

@@ -23,6 +23,19 @@ struct HeadlessDisplay::Impl {
   Scene* scene = nullptr;
   bool stale = true;  // the surface does not show the current frame yet
   uint64_t framesDrawn = 0;
+  AppLayersCopy appLayers;
+
+  void draw(bool keepAppLayers) {
+    if (scene) UiSystem::build(*scene, list);
+    else list.clear();
+    appLayers.fresh = false;
+    drawer->draw(list, options.height,
+                 keepAppLayers ? appLayers.taker(renderer, options.width, options.height) : nullptr);
+    SDL_RenderFlush(renderer);
+    list.clear();  // the textures it holds may go now
+    stale = false;
+    ++framesDrawn;
+  }
 
   ~Impl() {
     drawer.reset();
@@ -61,26 +74,24 @@ void HeadlessDisplay::attach(Scene* scene) {
 
 void HeadlessDisplay::frame() {
   impl_->stale = true;
+  impl_->appLayers.fresh = false;
   if (!impl_->scene) return;
-  if (impl_->options.drawEveryFrame) drawNow();
+  if (impl_->options.drawEveryFrame) impl_->draw(Display::appLayersHeld());
   else UiSystem::layout(*impl_->scene);
 }
 
-void HeadlessDisplay::drawNow() {
-  if (impl_->scene) UiSystem::build(*impl_->scene, impl_->list);
-  else impl_->list.clear();
-  impl_->drawer->draw(impl_->list, impl_->options.height);
-  SDL_RenderFlush(impl_->renderer);
-  impl_->list.clear();  // the textures it holds may go now
-  impl_->stale = false;
-  ++impl_->framesDrawn;
-}
+void HeadlessDisplay::drawNow() { impl_->draw(Display::appLayersHeld()); }
 
 Vec2 HeadlessDisplay::size() const { return {float(impl_->options.width), float(impl_->options.height)}; }
 
 RgbaImage HeadlessDisplay::readPixels(const RectF& source) {
   if (impl_->stale) drawNow();
   return readRendererPixels(impl_->renderer, impl_->options.width, impl_->options.height, source);
+}
+
+RgbaImage HeadlessDisplay::readAppPixels(const RectF& source) {
+  if (impl_->stale || !impl_->appLayers.fresh) impl_->draw(true);
+  return cropScreen(impl_->appLayers.screen, source);
 }
 
 void HeadlessDisplay::screenshot(const std::filesystem::path& file) {

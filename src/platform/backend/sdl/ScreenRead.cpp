@@ -30,4 +30,18 @@ RgbaImage readRendererPixels(SDL_Renderer* renderer, int screenW, int screenH, c
   return out;
 }
 
+RgbaImage cropScreen(const RgbaImage& screen, const RectF& source) {
+  PixelArea a = roundedArea(source);
+  RgbaImage out(a.width, a.height);
+  out.blitBottomLeft(screen, -a.left, -a.bottom);
+  return out;
+}
+
+std::function<void()> AppLayersCopy::taker(SDL_Renderer* renderer, int screenW, int screenH) {
+  return [this, renderer, screenW, screenH] {
+    screen = readRendererPixels(renderer, screenW, screenH, {0, 0, float(screenW), float(screenH)});
+    fresh = true;
+  };
+}
+
 }  // namespace gb

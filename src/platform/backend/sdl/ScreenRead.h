@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
+
 #include "platform/ui/DrawList.h"
 #include "platform/ui/RgbaImage.h"
 
@@ -15,5 +17,17 @@ PixelArea roundedArea(const RectF& source);
 // Copies what `renderer` has drawn inside `source` into a new picture; parts outside the
 // screen of screenW × screenH pixels stay transparent. Throws gb::Error when SDL cannot read.
 RgbaImage readRendererPixels(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source);
+
+// What readRendererPixels would give for `source`, taken from a copy of the whole screen.
+RgbaImage cropScreen(const RgbaImage& screen, const RectF& source);
+
+// A copy of the app's own layers, taken while the frame is drawn, for reads at its end.
+struct AppLayersCopy {
+  RgbaImage screen;
+  bool fresh = false;  // taken during the last drawing
+
+  // The hook for SdlDrawer::draw: copies the whole screen when called.
+  std::function<void()> taker(SDL_Renderer* renderer, int screenW, int screenH);
+};
 
 }  // namespace gb

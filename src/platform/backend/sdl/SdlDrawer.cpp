@@ -362,7 +362,7 @@ void SdlDrawer::drawRange(const DrawList& list, Pos from, Pos to, float h) {
   }
 }
 
-void SdlDrawer::draw(const DrawList& list, int screenHeight) {
+void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function<void()>& atAppLayersEnd) {
   ++frame_;
   if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) outputWidth_ = outputHeight_ = 0;
   clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
@@ -376,16 +376,24 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight) {
     vertices_[i] = SDL_Vertex{{v.position.x, h - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a},
                               {v.uv.x, 1 - v.uv.y}};
   }
+  const bool shortcuts = shortcuts_ && !atAppLayersEnd;
   SDL_Color background{0, 0, 0, 255};
-  Pos start = shortcuts_ ? firstVisible(list, background) : Pos{};
+  Pos start = shortcuts ? firstVisible(list, background) : Pos{};
   drawBlend_ = SDL_BLENDMODE_INVALID;
   setDrawBlend(SDL_BLENDMODE_BLEND);
-  Pos rest = shortcuts_ && software_ ? drawLayer(list, start, background, h) : start;
+  Pos rest = shortcuts && software_ ? drawLayer(list, start, background, h) : start;
   if (rest == start) {
     SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
     SDL_RenderClear(renderer_);
   }
-  drawRange(list, rest, Pos{list.commands().size(), 0}, h);
+  Pos end{list.commands().size(), 0};
+  if (atAppLayersEnd) {
+    Pos appEnd{list.appLayersEnd(), 0};
+    drawRange(list, rest, appEnd, h);
+    atAppLayersEnd();
+    rest = appEnd;
+  }
+  drawRange(list, rest, end, h);
   if (frame_ % 30 == 0) sweepScaledCopies();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,7 +28,9 @@ class SdlDrawer : public Texture::ReleaseListener {
   SdlDrawer& operator=(const SdlDrawer&) = delete;
 
   // Clears to black and draws the list; screenHeight flips the y axis (SDL's origin is top left).
-  void draw(const DrawList& list, int screenHeight);
+  // atAppLayersEnd, when given, runs once the app's own layers are drawn and before the rest;
+  // that frame draws every call as it comes, so that nothing over the app hides it.
+  void draw(const DrawList& list, int screenHeight, const std::function<void()>& atAppLayersEnd = nullptr);
 
   void textureReleased(uint64_t id) override;
   size_t uploadedTextures() const { return textures_.size(); }

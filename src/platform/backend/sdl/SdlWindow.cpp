@@ -109,11 +109,14 @@ struct SdlWindow::Impl {
     double delay = pacer->delayBeforePresent(now);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
   }
-  void render() {
+  void render(bool keepAppLayers) {
     if (scene) UiSystem::build(*scene, list);
     else list.clear();
-    drawer->draw(list, int(output.y));
+    appLayers.fresh = false;
+    drawer->draw(list, int(output.y),
+                 keepAppLayers ? appLayers.taker(renderer, int(output.x), int(output.y)) : nullptr);
   }
+  AppLayersCopy appLayers;
 };
 
 SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
@@ -168,7 +171,7 @@ void SdlWindow::pollInput() {
 }
 
 void SdlWindow::frame() {
-  impl_->render();
+  impl_->render(Display::appLayersHeld());
   impl_->pace();
   SDL_RenderPresent(impl_->renderer);
 }
@@ -187,8 +190,14 @@ Vec2 SdlWindow::size() const { return impl_->output; }
 
 RgbaImage SdlWindow::readPixels(const RectF& source) {
   // After presenting, the back buffer holds nothing reliable: draw the frame again, unpresented.
-  impl_->render();
+  impl_->render(false);
   return readRendererPixels(impl_->renderer, int(impl_->output.x), int(impl_->output.y), source);
+}
+
+RgbaImage SdlWindow::readAppPixels(const RectF& source) {
+  // The frame just presented kept its app layers when a capture was waiting for them.
+  if (!impl_->appLayers.fresh) impl_->render(true);
+  return cropScreen(impl_->appLayers.screen, source);
 }
 
 }  // namespace gb

@@ -36,6 +36,7 @@ class SdlWindow : public Display {
 
   Vec2 size() const override;
   RgbaImage readPixels(const RectF& source) override;
+  RgbaImage readAppPixels(const RectF& source) override;
 
  private:
   struct Impl;
