@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/UiRect.h"
+#include "share/ShareCard.h"
 
 namespace gb {
 
@@ -130,15 +131,18 @@ Share::CaptureRequest Share::captureRequest(Node& rt) {
 
 RgbaImage Share::capture(const CaptureRequest& request) {
   Node& rt = request.rt.deref();
+  if (ShareCard* card = rt.getComponent<ShareCard>()) card->fit();
   Vec2 size = rt.rectSize();
   float w = size.x * request.k, h = size.y * request.k;
   RgbaImage image{int(w), int(h)};
   Vec2 pivot = UiRect::pivotOnScreen(rt);  // taken as the region's centre
-  readScreen(RectF{pivot.x - w * 0.5f, pivot.y - h * 0.5f, w, h}, image, 0, 0);
+  // The app's own layers: no toast and no ad is ever part of the picture.
+  readScreen(RectF{pivot.x - w * 0.5f, pivot.y - h * 0.5f, w, h}, image, 0, 0, ScreenLayers::AppOnly);
   return image;
 }
 
 Routine Share::captureThen(CaptureRequest request, std::function<Routine(RgbaImage)> next) {
+  AppLayersHold hold;  // the frame of the read keeps its app layers as it draws them
   co_await WaitEndOfFrame{};  // the request's own frame, which may still change the screen
   co_await WaitEndOfFrame{};
   Routines::start(next(capture(request)), this);

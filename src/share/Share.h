@@ -12,8 +12,9 @@ namespace gb {
 
 // Turns a region of the screen into a picture and hands it to Android: attached to a text in the
 // share sheet, or as a new gallery entry. A request returns at once; the screen is read at the
-// end of the frame after the request's frame, and the picture is sent one end of frame later.
-// Failures end the request's routine with one log line; the user sees nothing.
+// end of the frame after the request's frame, and the picture is sent one end of frame later. The
+// picture holds the app's own layers alone (no toast, no ad); a region with a ShareCard is first
+// fitted to the card. Failures end the request's routine with one log line; the user sees nothing.
 class Share : public Component {
   GB_COMPONENT(Share)
  public:

@@ -14,6 +14,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ScreenOverlay.h"
 #include "platform/ui/UiSystem.h"
 #include "share/HostSceneFixture.h"
 #include "share/Share.h"
@@ -25,6 +26,7 @@ namespace {
 class RecordingDisplay : public Display {
  public:
   Vec2 size() const override { return UiSystem::screenSize(); }
+  RgbaImage readAppPixels(const RectF& source) override { return readPixels(source); }
   RgbaImage readPixels(const RectF& source) override {
     reads.push_back(source);
     RgbaImage image{int(std::lround(source.right()) - std::lround(source.x)),
@@ -454,6 +456,62 @@ TEST_F(ShareDrawnTest, ThePictureIsTheFrameAfterTheRequestWithoutTheHiddenPanel)
   Rgba8 expected = toRgba8(FramePainter::colourOf(kRequestFrame + 1));
   for (auto [x, y] : {std::pair{0, 0}, {300, 225}, {599, 449}, {150, 100}})
     EXPECT_EQ(picture.pixelBottomLeft(x, y), expected) << x << "," << y;
+}
+
+// A banner strip and a full-screen ad as the ad SDKs paint them, over everything.
+class AdPaint : public ScreenOverlay {
+ public:
+  bool overlayVisible() const override { return true; }
+  void drawOverlay(DrawList& list, Vec2 screen) override {
+    list.addRect({0, 0, screen.x, 960 + 100}, kBanner);  // up into the region
+    if (fullScreen) list.addRect({0, 0, screen.x, screen.y}, kBanner);
+  }
+  bool overlayPointer(PointerPhase, Vec2) override { return false; }
+  static constexpr Rgba8 kBanner{255, 0, 255, 255};
+  bool fullScreen = false;
+};
+
+// The picture is the app's own layers: no pixel of an ad or of a toast over the region, while
+// the screen itself shows them; whether the frames are drawn every time or only when read.
+TEST_F(ShareDrawnTest, NoPixelOfAnAdOrAToastIsInThePicture) {
+  for (bool drawEveryFrame : {false, true}) {
+    for (bool fullScreenAd : {false, true}) {
+      SCOPED_TRACE(std::string(drawEveryFrame ? "every frame" : "when read") + (fullScreenAd ? ", full-screen ad" : ""));
+      drawn.reset();
+      drawn = std::make_unique<HeadlessDisplay>(HeadlessDisplay::Options{1620, 2880, drawEveryFrame});
+      drawn->attach(scene.get());
+      AdPaint ad;
+      ad.fullScreen = fullScreenAd;
+      Node* toast = scene->createNode("Toast");
+      toast->addComponent<Canvas>()->mode = CanvasMode::Overlay;
+      Node* strip = scene->createNode("Strip", toast);
+      strip->rect().anchorMin = {0, 0};
+      strip->rect().anchorMax = {1, 1};
+      strip->setSizeDelta({0, 0});
+      strip->addComponent<Image>()->color = {1, 1, 0, 1};
+      panel->setAlpha(0);
+      painter->onFrame = nullptr;
+      frames(1);
+      std::string name = std::string("ads") + (drawEveryFrame ? "1" : "0") + (fullScreenAd ? "1" : "0");
+      share->OnShareTextWithImage("text", name, *region);
+      frames(3);
+      EXPECT_EQ(drawn->readPixels({540, 960, 1, 1}).pixel(0, 0), AdPaint::kBanner);  // on screen, over the region
+      if (!fullScreenAd) EXPECT_EQ(drawn->readPixels({540, 1100, 1, 1}).pixel(0, 0), (Rgba8{255, 255, 0, 255}));
+      RgbaImage picture = readPng(sharedFile(name));
+      ASSERT_EQ(picture.width(), 600);
+      ASSERT_EQ(picture.height(), 450);
+      size_t foreign = 0;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+          Rgba8 p = picture.pixel(x, y);
+          foreign += p == AdPaint::kBanner || p == Rgba8{255, 255, 0, 255};
+        }
+      EXPECT_EQ(foreign, 0u);
+      EXPECT_EQ(picture.pixelBottomLeft(10, 10), picture.pixelBottomLeft(590, 440));  // the backdrop alone
+      scene->destroy(toast);
+      frames(1);
+    }
+  }
 }
 
 TEST_F(ShareTest, EditorRunOnlyLogsEachRequest) {
