@@ -61,10 +61,11 @@ bool holds(const RectF& outer, const RectF& inner) {
          inner.top() <= outer.top() + 0.5f;
 }
 
+// With the folders below it: the shared picture goes to the data folder's shared part.
 std::vector<fs::path> pngsIn(const fs::path& folder) {
   std::vector<fs::path> found;
   std::error_code ec;
-  for (auto& e : fs::directory_iterator(folder, ec))
+  for (auto& e : fs::recursive_directory_iterator(folder, ec))
     if (e.path().extension() == ".png") found.push_back(e.path());
   return found;
 }
