@@ -38,8 +38,9 @@ std::vector<std::string> doubledClasses() {
 }
 
 // A double of another kind than the real class would accept calls that the phone cannot make
-// (constructing an abstract class, subclassing a final one), so the kinds must agree.
-TEST(JavaDoublesTest, EveryDoubleIsOfTheKindOfTheRealClass) {
+// (constructing an abstract class, subclassing a final one), so the kinds must agree. The suite
+// name says Jni: sanitizer builds let the JVM handle its own signals in such tests.
+TEST(JniDoublesTest, EveryDoubleIsOfTheKindOfTheRealClass) {
   constexpr int32_t kStatic = 0x8, kFinal = 0x10, kInterface = 0x200, kAbstract = 0x400;
   test::JniSession jni;
   JniBridge& java = jni.bridge();
