@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Error.h"
@@ -71,6 +72,20 @@ RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what) {
   SDL_Surface* loaded = IMG_Load_RW(rw, 1);
   if (!loaded) throw Error("the picture \"" + what + "\" cannot be decoded: " + IMG_GetError());
   return takeSurfacePixels(loaded, "the picture \"" + what + "\"");
+}
+
+std::optional<std::pair<int, int>> pngSize(std::span<const uint8_t> bytes) {
+  static constexpr uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (bytes.size() < 24 || !std::equal(std::begin(kStart), std::end(kStart), bytes.begin())) return std::nullopt;
+  auto word = [&](size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  // A file cut short shows at its end: the last chunk of every PNG file is an empty IEND.
+  static constexpr uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+  if (!std::equal(std::begin(kEnd), std::end(kEnd), bytes.end() - 12)) return std::nullopt;
+  uint32_t w = word(16), h = word(20);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{int(w), int(h)};
 }
 
 void endDecoderThread() { SDL_TLSCleanup(); }

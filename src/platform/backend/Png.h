@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/RgbaImage.h"
@@ -12,6 +14,9 @@ namespace gb {
 // SDL_image knows. Both throw gb::Error; `what` names the source in the message.
 std::vector<uint8_t> encodePng(const RgbaImage& image);
 RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what);
+// The width and height that a PNG file's header gives, without decoding it; nothing when the
+// bytes do not start and end as a whole PNG file of a sensible size does.
+std::optional<std::pair<int, int>> pngSize(std::span<const uint8_t> bytes);
 // A thread of our own that decoded pictures calls this before it ends: the decoder keeps
 // per-thread state (its last error text) that only it can free.
 void endDecoderThread();

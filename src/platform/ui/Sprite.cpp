@@ -122,43 +122,78 @@ SpritePtr Sprite::load(std::string_view path) {
   return s;
 }
 
+namespace {
+// Threads that decode the pictures of a preload in the background, in the order listed; a
+// picture drawn before they reach it is decoded by the main loop there and then.
+class DecodeWorkers {
+ public:
+  ~DecodeWorkers() { finish(); }
+  void start(std::vector<std::shared_ptr<DeferredPixels>> jobs) {
+    finish();
+    jobs_ = std::move(jobs);
+    next_ = 0;
+    stop_ = false;
+    size_t n = std::min(jobs_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+    for (size_t t = 0; t < n; ++t)
+      threads_.emplace_back([this] {
+        for (size_t i; !stop_ && (i = next_.fetch_add(1)) < jobs_.size();) jobs_[i]->run();
+        endDecoderThread();
+      });
+  }
+  // Pictures under way are finished; the others are left to whoever draws them.
+  void finish() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    jobs_.clear();
+  }
+
+ private:
+  std::vector<std::shared_ptr<DeferredPixels>> jobs_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+DecodeWorkers& decodeWorkers() {
+  static DecodeWorkers w;
+  return w;
+}
+}  // namespace
+
 void Sprite::preload(const std::vector<std::string>& paths) {
-  std::vector<std::string> todo;
-  for (const std::string& p : paths)
-    if (!cache().contains(p)) todo.push_back(p);
-  if (todo.empty()) return;
-  std::vector<TexturePtr> loaded(todo.size());
-  auto loadOne = [&](size_t i) {
-    try {
-      loaded[i] = loadTexture(todo[i]);
-    } catch (const std::exception&) {
-      // load() says what is wrong when the picture is asked for.
+  std::vector<std::shared_ptr<DeferredPixels>> jobs;
+  size_t smallest = 0, smallestBytes = SIZE_MAX;
+  for (const std::string& p : paths) {
+    if (cache().contains(p)) continue;
+    auto bytes = ResourceStore::readBytes(p);
+    auto size = bytes ? pngSize(*bytes) : std::nullopt;
+    if (!size) continue;  // load() says what is wrong when the picture is asked for
+    if (bytes->size() < smallestBytes) {
+      smallestBytes = bytes->size();
+      smallest = jobs.size();
     }
-  };
-  // The first picture that decodes sets up the PNG loader, which must not be raced: one by one
-  // until then.
-  size_t first = 0;
-  for (; first < todo.size(); ++first) {
-    loadOne(first);
-    if (loaded[first]) break;
-  }
-  std::atomic<size_t> next{first + 1};
-  size_t left = todo.size() > first + 1 ? todo.size() - first - 1 : 0;
-  size_t threads = std::min(left, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
-  std::vector<std::thread> pool;
-  for (size_t t = 0; t < threads; ++t)
-    pool.emplace_back([&] {
-      for (size_t i; (i = next.fetch_add(1)) < todo.size();) loadOne(i);
-      endDecoderThread();
+    auto job = std::make_shared<DeferredPixels>([bytes = std::move(*bytes), p] {
+      RgbaImage img = decodeImage(bytes, p);
+      bleedColourIntoClearPixels(img);
+      return img;
     });
-  for (auto& t : pool) t.join();
-  // Sprites and the cache belong to the main loop: made here, after the decoding.
-  for (size_t i = 0; i < todo.size(); ++i) {
-    if (!loaded[i]) continue;
-    auto s = make(std::move(loaded[i]), todo[i], {});
+    auto s = make(std::make_shared<const Texture>(size->first, size->second, job, p), p, {});
     s->plain_ = true;
-    cache().emplace(todo[i], s);
+    cache().emplace(p, s);
+    jobs.push_back(std::move(job));
   }
+  if (jobs.empty()) return;
+  // The first picture that decodes sets up the PNG loader, which must not be raced: here, the
+  // smallest first, then one by one until one decodes.
+  std::rotate(jobs.begin(), jobs.begin() + std::ptrdiff_t(smallest), jobs.begin() + std::ptrdiff_t(smallest) + 1);
+  size_t first = 0;
+  while (first < jobs.size()) {
+    jobs[first]->run();
+    if (jobs[first++]->error().empty()) break;
+  }
+  jobs.erase(jobs.begin(), jobs.begin() + std::ptrdiff_t(first));
+  decodeWorkers().start(std::move(jobs));
 }
 
 SpritePtr Sprite::load(std::string_view path, const SpriteOptions& options) {
@@ -199,6 +234,7 @@ std::shared_ptr<Sprite> Sprite::make(TexturePtr texture, std::string name, const
 }
 
 void Sprite::clearCache() {
+  decodeWorkers().finish();
   cache().clear();
   borderTable() = {};
 }

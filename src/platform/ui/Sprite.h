@@ -44,8 +44,10 @@ class Sprite {
   static std::shared_ptr<const Sprite> load(std::string_view path, const SpriteOptions& options);  // not cached
   static std::shared_ptr<const Sprite> create(TexturePtr texture, std::string name, const SpriteOptions& options = {});
   static void clearCache();  // also forgets sprites.json (a new resource store)
-  // Loads stored pictures into the cache on several threads at once (decoding them is most of a
-  // start-up), so that load() finds them. A picture that fails here is left for load() to report.
+  // Puts stored pictures into the cache at once, with their sizes from the files' headers, and
+  // decodes them on other threads (decoding is most of a start-up); one drawn before it is
+  // decoded is decoded then, by itself. A picture whose header is not read is left for load()
+  // to report; one that fails to decode later shows clear, with an error logged.
   static void preload(const std::vector<std::string>& paths);
 
   const std::string& name() const { return name_; }  // the resource path, or the given name

@@ -1,24 +1,49 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/ui/RgbaImage.h"
 
 namespace gb {
+
+// Pixels made once by whichever thread needs them first: a worker ahead of time, or the main
+// loop when it draws a picture before a worker got to it (it then waits for that one only).
+class DeferredPixels {
+ public:
+  explicit DeferredPixels(std::function<RgbaImage()> make);  // may throw; the error is kept
+  void run();         // any thread: makes the pixels unless done or under way, then waits for them
+  RgbaImage take();   // after run(), once: the pixels (empty when making them failed)
+  std::string error() const;  // after run(): why making them failed, or empty
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable done_;
+  enum class State { Waiting, Running, Done } state_ = State::Waiting;
+  std::function<RgbaImage()> make_;
+  RgbaImage pixels_;
+  std::string error_;
+};
 
 // Pixels that the interface draws with: a decoded picture or a rendered text. The pixels stay in
 // memory; a drawing backend uploads them on first use and drops its copy when the texture dies.
 class Texture {
  public:
   explicit Texture(RgbaImage pixels);
+  // Pixels of a known size that come later, on first use (pixels() waits for them then). Pixels
+  // that fail to come, or come at another size, leave the texture clear, with an error logged.
+  Texture(int width, int height, std::shared_ptr<DeferredPixels> pixels, std::string name);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  int width() const { return pixels_.width(); }
-  int height() const { return pixels_.height(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
   uint64_t id() const { return id_; }  // unique for the run, never reused
-  const RgbaImage& pixels() const { return pixels_; }
+  const RgbaImage& pixels() const;      // the main loop's
 
   // A drawing backend hears of every texture that goes away, to free its own copy.
   class ReleaseListener {
@@ -30,7 +55,10 @@ class Texture {
   static void removeReleaseListener(ReleaseListener* l);
 
  private:
-  RgbaImage pixels_;
+  mutable RgbaImage pixels_;
+  mutable std::shared_ptr<DeferredPixels> deferred_;  // until the pixels have come
+  std::string name_;                                  // of a deferred picture, for its error
+  int width_, height_;
   uint64_t id_;
 };
 

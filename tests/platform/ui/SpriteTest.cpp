@@ -3,6 +3,7 @@
 #include "helpers/ScratchFolder.h"
 #include "helpers/SceneFixture.h"
 #include "platform/backend/Png.h"
+#include "platform/device/Log.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/ui/Image.h"
@@ -61,6 +62,22 @@ TEST_F(SpriteTest, PreloadedPicturesAreWhatLoadGivesAndBrokenOnesFailThere) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(Sprite::load("pictures/t" + std::to_string(i))->size(), (Vec2{4, 2}));
   EXPECT_THROW(Sprite::load("pictures/broken"), Error);
   EXPECT_THROW(Sprite::load("pictures/missing"), Error);
+}
+
+// Decoding comes after the preload: a picture whose body is broken behind a whole header can
+// only show clear then, and the log says which.
+TEST_F(SpriteTest, APreloadedPictureThatFailsToDecodeShowsClearAndIsLogged) {
+  auto png = *ResourceStore::readBytes("pictures/tile");
+  for (size_t i = 41; i + 16 < png.size(); ++i) png[i] ^= 0x5a;  // the picture data, not the header or the end
+  folder.write("pictures/damaged.png", std::string(png.begin(), png.end()));
+  Log::clear();
+  Sprite::preload({"pictures/damaged"});
+  SpritePtr s = Sprite::load("pictures/damaged");
+  EXPECT_EQ(s->size(), (Vec2{4, 2}));
+  EXPECT_EQ(s->pixel(0, 1), (Rgba8{0, 0, 0, 0}));
+  ASSERT_FALSE(Log::lines().empty());
+  EXPECT_NE(Log::lines().back().find("pictures/damaged"), std::string::npos);
+  Log::clear();
 }
 
 TEST_F(SpriteTest, PixelsReadFromTheBottomLeftWhenReadable) {

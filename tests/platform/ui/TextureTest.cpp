@@ -1,0 +1,60 @@
+#include "platform/ui/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/device/Log.h"
+
+namespace gb {
+namespace {
+
+// Workers and the main loop may ask for the same picture at once: it is decoded once, and every
+// one of them gets it only when it is whole.
+TEST(TextureTest, DeferredPixelsAreMadeOnceForEveryoneWhoAsks) {
+  std::atomic<int> made{0};
+  auto pixels = std::make_shared<DeferredPixels>([&] {
+    ++made;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // long enough for the others to wait
+    RgbaImage img(3, 2);
+    img.setPixel(2, 1, {1, 2, 3, 4});
+    return img;
+  });
+  Texture texture(3, 2, pixels, "pictures/slow");
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) workers.emplace_back([&] { pixels->run(); });
+  EXPECT_EQ(texture.pixels().pixel(2, 1), (Rgba8{1, 2, 3, 4}));
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(texture.pixels().pixel(2, 1), (Rgba8{1, 2, 3, 4}));  // kept after the first look
+}
+
+TEST(TextureTest, PixelsThatFailOrComeAtAnotherSizeLeaveTheTextureClearAndSayWhy) {
+  struct Case {
+    const char* name;
+    std::function<RgbaImage()> make;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"fails", [] () -> RgbaImage { throw Error("the picture is broken"); }, "the picture is broken"},
+                        Case{"another size", [] { return RgbaImage(5, 5); }, "not of the size its header gives"}}) {
+    Log::clear();
+    Texture texture(4, 3, std::make_shared<DeferredPixels>(c.make), "pictures/odd");
+    EXPECT_EQ(texture.width(), 4) << c.name;
+    const RgbaImage& img = texture.pixels();
+    ASSERT_EQ(img.width(), 4) << c.name;
+    ASSERT_EQ(img.height(), 3) << c.name;
+    EXPECT_EQ(img.pixel(3, 2), (Rgba8{0, 0, 0, 0})) << c.name;
+    ASSERT_EQ(Log::lines().size(), 1u) << c.name;
+    EXPECT_NE(Log::lines()[0].find("pictures/odd"), std::string::npos) << c.name;
+    EXPECT_NE(Log::lines()[0].find(c.logged), std::string::npos) << c.name;
+  }
+  Log::clear();
+}
+
+}  // namespace
+}  // namespace gb
