@@ -33,7 +33,7 @@ void frameCost(benchmark::State& state, const Screen* screen) {
     state.SkipWithError(e.what());
     return;
   }
-  std::vector<double> framework, drawing, replay, floor;
+  std::vector<double> framework, drawing, replay, floor, plain;
   uint64_t allocations = 0, worstFrame = 0;
   for (auto _ : state) {
     FrameSample s = meter->measure();
@@ -42,6 +42,7 @@ void frameCost(benchmark::State& state, const Screen* screen) {
     drawing.push_back(s.drawing);
     replay.push_back(s.replay);
     floor.push_back(s.floor);
+    plain.push_back(s.plain);
     allocations += s.allocations;
     worstFrame = std::max(worstFrame, s.allocations);
   }
@@ -50,6 +51,7 @@ void frameCost(benchmark::State& state, const Screen* screen) {
   state.counters["draw_ms"] = dr * 1e3;
   state.counters["replay_ms"] = rp * 1e3;
   state.counters["floor_ms"] = fl * 1e3;
+  state.counters["plain_ms"] = median(plain) * 1e3;
   state.counters["frame/floor"] = fl > 0 ? (fw + dr) / fl : 0;
   state.counters["fw/draw"] = dr > 0 ? fw / dr : 0;
   state.counters["frame/replay"] = rp > 0 ? (fw + dr) / rp : 0;

@@ -106,22 +106,29 @@ FrameSample FrameMeter::measure() {
   auto t3 = std::chrono::steady_clock::now();
   std::memcpy(floorCopy_.data(), surface_->pixels, bytes);
   s.floor = since(t3);
+  auto t4 = std::chrono::steady_clock::now();
+  plainPhase();
+  s.plain = since(t4);
   list_.clear();
   return s;
 }
 
-uint64_t FrameMeter::plainDifference() {
+void FrameMeter::plainPhase() {
   if (!plainDrawer_) {
     plainSurface_ = makeSurface();
     plainRenderer_ = SDL_CreateSoftwareRenderer(plainSurface_);
     if (!plainRenderer_) throw Error(std::string("no software renderer: ") + SDL_GetError());
     plainDrawer_ = std::make_unique<SdlDrawer>(plainRenderer_, HeadlessDisplay::Options{}.smoothScaling, false);
   }
+  plainDrawer_->draw(list_, kHeight);
+  SDL_RenderFlush(plainRenderer_);
+}
+
+uint64_t FrameMeter::plainDifference() {
   nextRoundIfDue();
   frameworkPhase();
   drawingPhase();
-  plainDrawer_->draw(list_, kHeight);
-  SDL_RenderFlush(plainRenderer_);
+  plainPhase();
   const auto* fast = static_cast<const uint32_t*>(surface_->pixels);
   const auto* plain = static_cast<const uint32_t*>(plainSurface_->pixels);
   uint64_t differ = 0;

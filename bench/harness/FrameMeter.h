@@ -22,6 +22,7 @@ struct FrameSample {
   double drawing = 0;    // seconds: the draw list through our drawer into the software renderer
   double replay = 0;     // seconds: the same SDL calls again, straight through SDL
   double floor = 0;      // seconds: a memcpy of one whole frame, the least any drawing costs
+  double plain = 0;      // seconds: the same draw list through the drawer without its shortcuts
   uint64_t allocations = 0;  // heap allocations of the frame (framework and drawing)
 };
 
@@ -51,6 +52,7 @@ class FrameMeter {
   [[gnu::noinline]] void frameworkPhase();
   [[gnu::noinline]] void drawingPhase();
   [[gnu::noinline]] void replayPhase();
+  [[gnu::noinline]] void plainPhase();  // the drawing as it was before the drawer's shortcuts
 
   BenchApp& app() { return app_; }
 
