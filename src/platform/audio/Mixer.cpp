@@ -81,6 +81,7 @@ void SoundChannel::setPitch(float pitch) {
     size_t feed = feed_;
     double pos = pos_;
     fadeOut();
+    if (!playing_) return;  // it came to its end within the fade
     feed_ = feed;
     pos_ = pos;
     fadeIn_ = kFadeFrames;
