@@ -133,6 +133,13 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
   bool upright = std::fabs(angle) < 1e-3f;
   float cx = (v[0].position.x + v[2].position.x) * 0.5f, cy = (v[0].position.y + v[2].position.y) * 0.5f;
   SDL_FRect dst{cx - w * 0.5f, cy - hh * 0.5f, w, hh};
+  if (upright) {
+    // Whole pixels: the software renderer cuts the position and the size apart, so two pictures
+    // that share an edge (the pieces of a sliced image) could leave a line of background between.
+    float l = std::round(dst.x), t = std::round(dst.y), r = std::round(dst.x + w), b = std::round(dst.y + hh);
+    if (r <= l || b <= t) return true;  // less than half a pixel: nothing to draw
+    dst = {l, t, r - l, b - t};
+  }
   if (!tex) {
     if (!upright) return false;
     setDrawBlend(shortcuts_ && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

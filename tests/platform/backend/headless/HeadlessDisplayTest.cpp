@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -133,6 +134,31 @@ TEST_F(HeadlessDisplayTest, NineSlicedImageKeepsItsBorders) {
   expectNear(at(30, 100), kGreen);
 }
 
+
+// The nine pieces of a sliced image meet without a line of background between them, whatever the
+// scale and the fractional position: what the interface's animations and landscape scaling do.
+TEST_F(HeadlessDisplayTest, SlicedImageLeavesNoSeamsAtFractionalScales) {
+  RgbaImage green(30, 30);
+  green.fill(kGreen);
+  Image* img = image(root, "button", {0, 0}, {130, 70});
+  img->sprite = Sprite::create(std::make_shared<const Texture>(std::move(green)), "green", {std::nullopt, SpriteBorder{10, 10, 10, 10}, true});
+  img->imageType = ImageType::Sliced;
+  for (float scale : {0.3f, 0.37f, 0.5f, 0.5625f, 0.61f, 0.75f, 0.8333f, 0.97f, 1.0f, 1.13f, 1.37f})
+    for (float offset : {0.0f, 0.25f, 0.5f, 0.71f}) {
+      img->node().setLocalScale({scale, scale, 1});
+      img->node().rect().anchoredPosition = {offset, offset * 0.6f};
+      layout();
+      redraw();
+      RgbaImage screen = display->readPixels({0, 0, 200, 200});
+      // The drawn rectangle, one pixel in from each edge (those may be partly covered).
+      float halfW = 65 * scale, halfH = 35 * scale, cx = 100 + offset, cy = 100 + offset * 0.6f;
+      int seams = 0;
+      for (int y = int(std::ceil(cy - halfH)) + 1; y < int(std::floor(cy + halfH)) - 1; ++y)
+        for (int x = int(std::ceil(cx - halfW)) + 1; x < int(std::floor(cx + halfW)) - 1; ++x)
+          if (screen.pixelBottomLeft(x, y) != kGreen) ++seams;
+      EXPECT_EQ(seams, 0) << "scale " << scale << ", offset " << offset;
+    }
+}
 TEST_F(HeadlessDisplayTest, RotatedImageTurnsAboutItsPivot) {
   Image* bar = image(root, "bar", {0, 0}, {100, 20});
   redraw();
