@@ -81,6 +81,7 @@ void GameMode::onEnable() {
   entry(humanAnimalObjM, 1, "humanAnimalObjM")->setActive(mode == 1);
 
   lineRend->setSortingLayer("UI", 10);
+  showHeadWithCurve();
 
   PointerEvents& pointer = PointerEvents::of(recordBtnImage->node());
   dis.add(pointer.down().subscribe([this](const PointerEvent&) { btnDown(); }));
@@ -121,6 +122,11 @@ void GameMode::onDisable() {
   pathLine.v3List.clear();
   if (lineRend) lineRend->setPositionCount(1);
   if (pointTrans) pointTrans->setLocalPosition({0, 0, 0});
+  showHeadWithCurve();
+}
+
+void GameMode::showHeadWithCurve() {
+  if (pointTrans && lineRend) pointTrans->setActive(lineRend->positionCount() > 1);
 }
 
 void GameMode::btnDown() {
@@ -167,6 +173,7 @@ void GameMode::samplingTick() {
       line.setPosition(i, {q.x + kPointSpacing * float(count - 1 - i), q.y, q.z});
     }
   }
+  showHeadWithCurve();
 }
 
 void GameMode::btnUp() {
@@ -177,6 +184,7 @@ void GameMode::btnUp() {
     recordBtnImage->raycastTarget = false;
     recordBtnImage->node().setActive(false);
     lineRend->setPositionCount(1);
+    showHeadWithCurve();
     indicatorScreen->node().setActive(true);
     dis.add(Timers::after(kAnalysingSeconds, [this] { showResult(); }));
   } else {

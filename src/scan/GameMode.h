@@ -104,6 +104,7 @@ class GameMode : public Component {
 
  private:
   void samplingTick();
+  void showHeadWithCurve();  // the head marker is drawn only with a curve behind it
   void showResult();
   void buildSqueak();              // presets and the toggle's reactions, once
   void btnSqueakPreset(int k);     // preset k: everything quiet, then pattern k

@@ -130,6 +130,25 @@ TEST_F(GameModeTest, EachTickDrawsAFreshDiamondZigZag) {
   }
 }
 
+// The head marker stood alone as a stray dot before any recording and while analysing.
+TEST_F(GameModeTest, HeadMarkerIsDrawnOnlyWithTheCurve) {
+  auto head = [&] { return node("/Canvas/Game/Record/Curve/Head").activeInHierarchy(); };
+  enter(0);
+  EXPECT_FALSE(head()) << "before recording";
+  press();
+  frames(6);
+  EXPECT_TRUE(head()) << "while recording";
+  release();
+  EXPECT_TRUE(head()) << "with the curve of a failed recording";
+  frames(130);
+  hearLoud();
+  hold(12);
+  EXPECT_FALSE(head()) << "while analysing";
+  leave();
+  enter(1);
+  EXPECT_FALSE(head()) << "on the next visit";
+}
+
 TEST_F(GameModeTest, PersonScanEndsWithThePlayButtonAndOneClipPerVisit) {
   enter(0);
   hearLoud();
