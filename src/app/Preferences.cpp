@@ -55,11 +55,20 @@ Values& values() {
 
 bool Preferences::loaded() { return storage() != nullptr; }
 
-std::optional<bool> Preferences::soundEnabledIfSet() {
-  if (loaded()) return soundEnabled().value();
+namespace {
+std::optional<bool> storedSwitch(const char* key) {
   KeyValueStore& store = KeyValueStore::current();
-  if (!store.hasKey(SOUND_KEY)) return std::nullopt;
-  return store.getInt(SOUND_KEY, 1) > 0;  // read as the loading reads it
+  if (!store.hasKey(key)) return std::nullopt;
+  return store.getInt(key, 1) > 0;  // read as the loading reads it
+}
+}  // namespace
+
+std::optional<bool> Preferences::soundEnabledIfSet() {
+  return loaded() ? std::optional<bool>(soundEnabled().value()) : storedSwitch(SOUND_KEY);
+}
+
+std::optional<bool> Preferences::vibrationEnabledIfSet() {
+  return loaded() ? std::optional<bool>(vibrationEnabled().value()) : storedSwitch(VIBRATION_KEY);
 }
 
 BoolValue& Preferences::soundEnabled() { return values().soundEnabled; }

@@ -19,6 +19,7 @@ class Preferences {
   // The sound switch without loading the switches: its value once loaded, else the stored one,
   // and none while nothing is stored under its key.
   static std::optional<bool> soundEnabledIfSet();
+  static std::optional<bool> vibrationEnabledIfSet();  // the same for the vibration switch
 
   static constexpr const char* SOUND_KEY = "SoundEnabled";
   static constexpr const char* VIBRATION_KEY = "VibrationEnabled";

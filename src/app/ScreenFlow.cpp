@@ -20,7 +20,8 @@ GB_REGISTER_COMPONENT(ScreenFlow, Component) {
       .field("choose", &ScreenFlow::choose)
       .field("urlMoreGames", &ScreenFlow::urlMoreGames)
       .field("urlPolicy", &ScreenFlow::urlPolicy)
-      .field("soundImage", &ScreenFlow::soundImage);
+      .field("soundImage", &ScreenFlow::soundImage)
+      .field("vibroImage", &ScreenFlow::vibroImage);
   t.handler("btnPlay", &ScreenFlow::btnPlay)
       .handler("btnChoose", &ScreenFlow::btnChoose)
       .handler("btnBack", &ScreenFlow::btnBack)
@@ -44,6 +45,7 @@ void ScreenFlow::onStart() {
   std::optional<bool> sound = Preferences::soundEnabledIfSet();
   if (sound && VSound::mute() == *sound) VSound::setMute(!*sound);
   showSoundLook();
+  showVibroLook();
 }
 
 void ScreenFlow::onUpdate() {
@@ -160,6 +162,12 @@ void ScreenFlow::btnVibro() {
   VSound::Tap();
   BoolValue& vibration = Preferences::vibrationEnabled();
   vibration.set(!vibration.value());
+  showVibroLook();
+}
+
+void ScreenFlow::showVibroLook() {
+  if (vibroImage)
+    vibroImage->setSprite(Sprite::load(Preferences::vibrationEnabledIfSet().value_or(true) ? "pictures/vibro_on" : "pictures/vibro_off"));
 }
 
 void ScreenFlow::showSoundLook() {

@@ -26,6 +26,7 @@ class ScreenFlow : public Component {
   std::string urlMoreGames;
   std::string urlPolicy;
   Ref<Image> soundImage;  // optional: the sound switch's picture, on or off as the switch and the player
+  Ref<Image> vibroImage;  // optional: the vibration switch's picture, on or off as its setting
 
   void btnPlay();
   void btnChoose(int32_t num);
@@ -60,6 +61,7 @@ class ScreenFlow : public Component {
   };
 
   void showSoundLook();
+  void showVibroLook();
   std::vector<Panel*> outgoing(Panel& show, Panel& hide) const;  // hide and every other active screen
   void stopFade(Panel& panel);
   void fade(Panel& panel, float to, float seconds);  // to 0 deactivates the panel at the end

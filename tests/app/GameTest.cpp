@@ -174,12 +174,27 @@ TEST_F(GameTest, SoundLookFollowsAStoredMuteFromTheFirstFrame) {
   EXPECT_EQ(at<Image>("/Canvas/Menu/Sound").sprite->name(), "pictures/sound_off");
 }
 
-TEST_F(GameTest, VibrationSwitchTogglesOnlyItsOwnSetting) {
+TEST_F(GameTest, VibrationSwitchTogglesOnlyItsOwnSettingAndShowsIt) {
+  frames(1);
+  Image& look = at<Image>("/Canvas/Menu/Vibration");
+  ASSERT_TRUE(look.sprite);
+  EXPECT_EQ(look.sprite->name(), "pictures/vibro_on");
   game().btnVibro();
   EXPECT_TRUE(tapped());
   EXPECT_EQ(KeyValueStore::current().getInt("VibrationEnabled", -1), 0);
   EXPECT_EQ(KeyValueStore::current().getInt("SoundEnabled", -1), 1);
   EXPECT_FALSE(KeyValueStore::current().hasKey("soundmute"));
+  EXPECT_EQ(look.sprite->name(), "pictures/vibro_off");
+  game().btnVibro();
+  EXPECT_EQ(look.sprite->name(), "pictures/vibro_on");
+}
+
+TEST_F(GameTest, VibrationLookFollowsTheStoredSettingWithoutLoadingTheSettings) {
+  KeyValueStore::current().setInt("VibrationEnabled", 0);
+  load(test::shellScene("Game"));
+  frames(1);
+  EXPECT_EQ(at<Image>("/Canvas/Menu/Vibration").sprite->name(), "pictures/vibro_off");
+  EXPECT_FALSE(Preferences::loaded());
 }
 
 TEST_F(GameTest, AddressButtonsOpenTheirAddressesUnchangedWithoutTheTapSound) {

@@ -83,10 +83,11 @@ inline std::string shellScene(const std::string& flowType) {
       "gameCanvasGroup": "/Canvas/Game", "shareCanvasGroup": "/Canvas/Share", "shareRect": "/Canvas/Game",
       "btnChooseL": ["/Canvas/Choose/Mode0", "/Canvas/Choose/Mode1", "/Canvas/Choose/Mode2", "/Canvas/Choose/Mode3"],
       "urlMoreGames": "https://example.org/games", "urlPolicy": "",
-      "soundImage": "/Canvas/Menu/Sound"}]},
+      "soundImage": "/Canvas/Menu/Sound", "vibroImage": "/Canvas/Menu/Vibration"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Menu", "components": [{"type": "Panel"}],
-       "children": [{"name": "Sound", "components": [{"type": "Image"}, {"type": "Button"}]}]},
+       "children": [{"name": "Sound", "components": [{"type": "Image"}, {"type": "Button"}]},
+                    {"name": "Vibration", "components": [{"type": "Image"}, {"type": "Button"}]}]},
       {"name": "Choose", "active": false, "components": [{"type": "Panel", "alpha": 0}], "children": [)" +
          modes + R"(]},
       {"name": "Game", "active": false, "components": [{"type": "Panel", "alpha": 0}]},
