@@ -49,7 +49,7 @@ Value FieldTraits<TextAnchor>::save(const TextAnchor& f) { return Value(kAnchors
 // The laid-out block and the inputs it was made from; rebuilt only when one of them changes.
 struct Text::Layout {
   std::string text, font;
-  int fontSize = -1, minSize = 0, maxSize = 0;
+  int fontSize = -1, minSize = 0, maxSize = 0, sizeLimit = 0;
   bool bestFit = false, richText = false, wrap = false, alignByGeometry = false;
   float lineSpacing = 0;
   TextAnchor alignment{};
@@ -61,7 +61,8 @@ struct Text::Layout {
   std::vector<float> ascents;         // pixels, one per run
 
   bool matches(const Text& t, Vec2 b) const {
-    return fontSize == t.fontSize && minSize == t.minSize && maxSize == t.maxSize && bestFit == t.bestFit &&
+    return fontSize == t.fontSize && minSize == t.minSize && maxSize == t.maxSize && sizeLimit == t.sizeLimit &&
+           bestFit == t.bestFit &&
            richText == t.richText && wrap == t.wrap && alignByGeometry == t.alignByGeometry &&
            lineSpacing == t.lineSpacing && alignment == t.alignment && box == b && text == t.text && font == t.font;
   }
@@ -80,6 +81,7 @@ const Text::Layout& Text::layout(float pixelScale) {
     L.fontSize = fontSize;
     L.minSize = minSize;
     L.maxSize = maxSize;
+    L.sizeLimit = sizeLimit;
     L.bestFit = bestFit;
     L.richText = richText;
     L.wrap = wrap;
@@ -90,7 +92,8 @@ const Text::Layout& Text::layout(float pixelScale) {
     TextSettings s{text, font, std::max(1, fontSize), richText, wrap, alignByGeometry, lineSpacing,
                    int(alignment) % 3, int(alignment) / 3};
     TextEngine& e = engine();
-    if (bestFit) s.size = bestFitSize(e, s, box, minSize, maxSize);
+    if (bestFit) s.size = bestFitSize(e, s, box, minSize, sizeLimit > 0 ? std::max(minSize, std::min(maxSize, sizeLimit)) : maxSize);
+    else if (sizeLimit > 0) s.size = std::min(s.size, sizeLimit);
     L.fontSize = -1;  // half-made until the block is complete (an error leaves it stale)
     L.block = layoutText(e, s, box);
     L.fontSize = fontSize;
@@ -114,6 +117,13 @@ const Text::Layout& Text::layout(float pixelScale) {
 int Text::resolvedSize() {
   Affine2 m = node().localToWorld();
   return layout(std::hypot(m.a, m.b)).block.size;
+}
+
+int Text::ownSize() {
+  if (!bestFit) return std::max(1, fontSize);
+  TextSettings s{text, font, std::max(1, fontSize), richText, wrap, alignByGeometry, lineSpacing,
+                 int(alignment) % 3, int(alignment) / 3};
+  return bestFitSize(engine(), s, node().rectSize(), minSize, maxSize);
 }
 
 Vec2 Text::preferredSize() {

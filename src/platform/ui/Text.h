@@ -35,6 +35,8 @@ class Text : public Graphic {
   ~Text() override;
   void setText(std::string t) { text = std::move(t); }
   int resolvedSize();      // the size the label is drawn at (best fit applied); lays out if needed
+  int ownSize();           // the size it would take without sizeLimit
+  int sizeLimit = 0;       // above 0: drawn at most this size (set by a TextSizeGroup, not a scene field)
   Vec2 preferredSize();    // width of the longest line and height of all lines, unwrapped, units
 
   void populate(DrawContext& ctx) override;

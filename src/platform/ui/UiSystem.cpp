@@ -12,6 +12,7 @@
 #include "platform/ui/SceneOrder.h"
 #include "platform/ui/ScreenOverlay.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextSizeGroup.h"
 #include "platform/ui/UiRect.h"
 
 namespace gb {
@@ -32,6 +33,13 @@ void arrangePass(Node& n) {
   for (auto& c : n.components())
     if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && usable(*g)) g->arrange();
   for (size_t i = 0; i < n.childCount(); ++i) arrangePass(*n.child(i));
+}
+
+void matchPass(Node& n) {
+  if (!n.activeSelf()) return;
+  for (auto& c : n.components())
+    if (auto* g = dynamic_cast<TextSizeGroup*>(c.get()); g && usable(*g)) g->match();
+  for (size_t i = 0; i < n.childCount(); ++i) matchPass(*n.child(i));
 }
 
 // One thing that sorts by drawing layer and order: a scaled canvas or a polyline.
@@ -60,6 +68,7 @@ void UiSystem::layout(Scene& scene) {
     c->place(gScreen);
     fitPass(c->node());
     arrangePass(c->node());
+    matchPass(c->node());  // after the rectangles are final
   }
   for (ScrollView* v : ScrollView::enabledViews())
     if (v->node().scene() == &scene) v->clampContent();
