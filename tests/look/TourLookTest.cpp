@@ -12,7 +12,6 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/SceneOrder.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 
@@ -90,18 +89,21 @@ std::vector<Label> measureLabels(Scene& scene) {
   return out;
 }
 
-// Whether something drawn later takes the touches at the node's centre: a popup's dimming.
+// Whether something else takes the touches at the node's centre: the raycast finds the topmost
+// target, so that is something drawn over it (a popup's dimming, a lock over its content).
 bool covered(const Node& n) {
   RectF b = test::screenBox(n);
   Graphic* top = EventSystem::raycast({b.x + b.width / 2, b.y + b.height / 2});
-  if (!top || &top->node() == &n) return false;
+  if (!top) return false;
+  for (const Node* p = &n; p; p = p->parent())
+    if (p == &top->node()) return false;
   for (const Node* p = &top->node(); p; p = p->parent())
     if (p == &n) return false;
-  return precedesInScene(n, top->node());
+  return true;
 }
 
-// The controls' pictures at rest must stand out from what is drawn behind them along nine tenths
-// of their outline. The picture is drawn and left out in turn; its outline is where the two
+// The controls' pictures at rest must stand out from what is drawn behind them along three
+// quarters of their outline (a soft shadow below a picture is part of it but need not stand out). The picture is drawn and left out in turn; its outline is where the two
 // frames start to differ.
 std::vector<std::pair<Image*, double>> measureIcons(Scene& scene) {
   std::vector<std::pair<Image*, double>> out;
@@ -165,7 +167,7 @@ std::vector<std::pair<Image*, double>> measureIcons(Scene& scene) {
     for (int x = 0; x < w; ++x) scan(x, 0, 0, 1, h), scan(x, h - 1, 0, -1, h);
     if (edges.size() < 20) continue;
     std::sort(edges.begin(), edges.end());
-    out.emplace_back(img, edges[edges.size() / 10]);
+    out.emplace_back(img, edges[edges.size() / 4]);
   }
   return out;
 }
