@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/TextEngine.h"
+
 namespace gb {
 
 GB_REGISTER_COMPONENT(TextSizeGroup, Component) {
@@ -23,6 +25,7 @@ void TextSizeGroup::add(Text* t) {
 }
 
 void TextSizeGroup::match() {
+  if (!TextEngine::current()) return;  // sizes need the fonts of a drawing backend
   count_ = 0;
   for (auto& l : labels) add(l.get());
   if (!childLabels.empty())
