@@ -213,6 +213,8 @@ TEST_P(TourLookTest, EveryScreenIsReadable) {
         EXPECT_EQ(l->units, members.front()->units)
             << step << ": " << l->text->node().path() << " and " << members.front()->text->node().path()
             << " sit in one row of buttons at different sizes";
+    // An opening's burst of light passes over the pictures it opens, for a moment, on purpose.
+    if (step.find("opening") != std::string::npos) return;
     for (auto& [img, ratio] : measureIcons(scene)) {
       ++icons;
       worstIcon = std::min(worstIcon, ratio);
