@@ -244,7 +244,11 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     UrlOpener::setLauncher({});
   } else {
     if (!hasDisplay()) throw Error("no display to open a window on (run with --headless, or see scripts/run)");
-    m.window = std::make_unique<SdlWindow>();
+    SdlWindow::Options window;
+    window.title = Language::isRussian() ? "Глиммербокс" : "Glimmerbox";
+    if (o.sizeGiven) window.width = o.width, window.height = o.height;
+    if (auto icon = ResourceStore::find("pictures/icon.png")) window.icon = icon->string();
+    m.window = std::make_unique<SdlWindow>(window);
     m.speaker = std::make_unique<SdlAudioOutput>(Mixer::shared());
     Microphone::shared().setSource(std::make_unique<SdlCapture>());
     m.permissionDialog = std::make_unique<PermissionDialog>();

@@ -27,7 +27,7 @@ std::string Options::usage() {
   --headless                 run without a window, on the virtual clock
   --script FILE              run a script of commands (headless, or in a window at normal speed)
   --screenshots DIR          folder for the script's screenshots
-  --size WxH                 screen size in pixels (default 1080x1920)
+  --size WxH                 screen size in pixels (headless default 1080x1920; a window fits the display)
   --fps N                    the virtual frame rate (default 60)
   --seed N                   seed of the random source (default 1 headless, the clock in a window)
   --lang CODE                the system language (default: from the locale)
@@ -74,6 +74,7 @@ std::pair<Options, std::optional<std::string>> Options::parse(const std::vector<
       if (x == std::string::npos || !toNumber(v.substr(0, x), o.width) || !toNumber(v.substr(x + 1), o.height) ||
           o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
         return bad("--size needs WxH between 16 and 8192, found \"" + v + "\"");
+      o.sizeGiven = true;
     } else if (a == "--fps") {
       if (!value(v) || !toNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) return bad("--fps needs a number from 1 to 1000");
     } else if (a == "--seed") {

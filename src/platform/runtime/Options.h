@@ -13,6 +13,7 @@ struct Options {
   std::string script;          // --script FILE: a headless script (also runs in a window)
   std::string screenshots;     // --screenshots DIR: where `screenshot NAME` writes
   int width = 1080, height = 1920;  // --size WxH
+  bool sizeGiven = false;      // a window opens at --size, else at a size that fits the display
   int fps = 60;                // --fps N: the virtual step
   uint64_t seed = 1;           // --seed N
   bool seedGiven = false;

@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@
 #include "platform/backend/sdl/SdlDrawer.h"
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/backend/sdl/TtfTextEngine.h"
+#include "platform/backend/sdl/WindowFrame.h"
 #include "platform/device/Log.h"
 #include "platform/rx/MainLoopQueue.h"
 #include "platform/ui/UiSystem.h"
@@ -25,6 +27,7 @@ namespace gb {
 
 namespace {
 Uint32 gWakeEvent = 0;  // an event of our own that only ends a wait
+constexpr int kTitleBar = 40;  // pixels a window manager's title bar may take above the window
 
 void wakeUp() {
   SDL_Event e{};
@@ -123,9 +126,23 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
   if (Display::current()) throw Error("a display is running already; only one may exist at a time");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw Error(std::string("the video system cannot start: ") + SDL_GetError());
   impl_->videoStarted = true;
-  impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                   options.height, SDL_WINDOW_RESIZABLE);
+  // Opened hidden and shown once placed: in the usable area, with room for the title bar.
+  WindowFrame usable{0, 0, 1366, 768};
+  if (SDL_Rect r; SDL_GetDisplayUsableBounds(0, &r) == 0) usable = {r.x, r.y, r.w, r.h};
+  WindowFrame frame = placeWindow(usable, options.width, options.height, kTitleBar);
+  impl_->window = SDL_CreateWindow(options.title.c_str(), frame.x, frame.y, frame.width, frame.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!impl_->window) throw Error(std::string("the window cannot be made: ") + SDL_GetError());
+  SDL_ShowWindow(impl_->window);
+  if (!options.icon.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
+      SDL_SetWindowIcon(impl_->window, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      Log::error("the window's icon cannot be read from " + options.icon + ": " + IMG_GetError());
+    }
+  }
+
   if (!options.software)
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (impl_->renderer && !userChoseRenderer()) {

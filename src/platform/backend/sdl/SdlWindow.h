@@ -17,8 +17,9 @@ class SdlWindow : public Display {
  public:
   struct Options {
     std::string title = "Glimmerbox";
-    int width = 540, height = 960;
+    int width = 0, height = 0;  // pixels; 0 × 0: the portrait frame that fits the display
     bool software = false;  // skip the hardware renderer
+    std::string icon;       // a picture file for the window manager (empty: none)
   };
   explicit SdlWindow(Options options);  // throws gb::Error when no window can be made
   SdlWindow() : SdlWindow(Options{}) {}
