@@ -4,6 +4,7 @@
 #   data/sound/<name>.wav      made by tools/assets/make_sounds.py (sox synthesis, espeak-ng speech)
 #   data/sound/ru/<name>.wav   the Russian speech of every spoken clip (assets/speech.txt)
 #   data/sprites.json          nine-slice borders, checked against the drawings
+#   data/policy/<name>.html    the privacy policy, copied from assets/policy
 #   data/Arial.ttf, data/Arial-Bold.ttf   the Liberation Sans faces under the names the app asks for
 #
 # One command per file, each depending on its own sources, so only what changed is rebuilt and
@@ -92,6 +93,18 @@ foreach(pair "Arial.ttf|${GB_FONT_REGULAR}" "Arial-Bold.ttf|${GB_FONT_BOLD}")
     COMMENT "Copying ${dest}"
     VERBATIM)
   list(APPEND gb_assets_outputs ${GB_DATA_DIR}/${dest})
+endforeach()
+
+# The privacy policy, a page in each language that the policy buttons open.
+file(GLOB gb_policy_pages CONFIGURE_DEPENDS ${gb_assets_src}/policy/*.html)
+foreach(page IN LISTS gb_policy_pages)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${GB_DATA_DIR}/policy/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page} ${GB_DATA_DIR}/policy/${name}
+    DEPENDS ${page}
+    COMMENT "Copying policy/${name}"
+    VERBATIM)
+  list(APPEND gb_assets_outputs ${GB_DATA_DIR}/policy/${name})
 endforeach()
 
 add_custom_target(glimmerbox_assets DEPENDS ${gb_assets_outputs})

@@ -1,9 +1,11 @@
 #include "app/ScreenFlow.h"
 
 #include "ads/AdmobController.h"
+#include "app/LocalPage.h"
 #include "app/Preferences.h"
 #include "platform/device/Application.h"
 #include "platform/device/BackKey.h"
+#include "platform/device/Log.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/tween/Tween.h"
 #include "support/VSound.h"
@@ -146,7 +148,10 @@ void ScreenFlow::fade(Panel& panel, float to, float seconds) {
 
 void ScreenFlow::btnMoreGames() { UrlOpener::open(urlMoreGames); }
 
-void ScreenFlow::btnPolicy() { UrlOpener::open(urlPolicy); }
+void ScreenFlow::btnPolicy() {
+  if (auto address = localPageAddress(urlPolicy)) UrlOpener::open(*address);
+  else Log::error("the privacy policy " + urlPolicy + " is not among the app's files");
+}
 
 void ScreenFlow::btnSound() {
   VSound::Tap();
