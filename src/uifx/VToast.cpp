@@ -1,5 +1,7 @@
 #include "uifx/VToast.h"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "platform/device/Language.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
 namespace gb {
 
@@ -69,7 +72,11 @@ void VToast::ShowToast(const std::string& messageTxt) {
 
   Node* frame = root->addChild("Frame");
   frame->rect().pivot = {0.5f, 0};
-  place(*frame, {0.2f, 0.15f}, {0.8f, 0.21f}, {0, 0}, {0, 0});
+  // 60 % of the 9 : 16 column the interface is laid out in: the whole width of a portrait screen,
+  // less of a landscape one.
+  Vec2 screen = UiSystem::screenSize();
+  float column = screen.x > 0 ? std::min(1.0f, screen.y * 9 / 16 / screen.x) : 1;
+  place(*frame, {0.5f - 0.3f * column, 0.15f}, {0.5f + 0.3f * column, 0.21f}, {0, 0}, {0, 0});
   auto* frameImage = frame->addComponent<Image>();
   frameImage->color = {0, 0, 0, 0.2f};
   frameImage->raycastTarget = false;

@@ -9,6 +9,7 @@
 
 #include "look/TourWalk.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
@@ -184,8 +185,8 @@ std::string screenName(const ::testing::TestParamInfo<Screen>& p) {
 class TourLookTest : public ::testing::TestWithParam<Screen> {};
 
 // Every screen of the tour, measured as drawn: each label reads at 4.5 : 1 or more and is at least
-// 32 units tall, the buttons of one row (same parent, same size) label in one size, and the
-// pictures of the controls stand out at 3 : 1.
+// 32 units tall, the buttons of one row (same parent, same size) label in one size, the pictures
+// of the controls stand out at 3 : 1, and the controls stay in the interface's column.
 TEST_P(TourLookTest, EveryScreenIsReadable) {
   double worstText = 21, worstIcon = 21;
   int smallest = 1000, labels = 0, icons = 0;
@@ -213,6 +214,17 @@ TEST_P(TourLookTest, EveryScreenIsReadable) {
         EXPECT_EQ(l->units, members.front()->units)
             << step << ": " << l->text->node().path() << " and " << members.front()->text->node().path()
             << " sit in one row of buttons at different sizes";
+    // A landscape window lays the interface out in the 9 : 16 column at its centre: no control is
+    // left at a corner of the window.
+    Vec2 screen = Display::current()->size();
+    float columnWidth = std::min(screen.x, screen.y * 9 / 16), left = (screen.x - columnWidth) / 2;
+    for (Selectable* s : scene.findAll<Selectable>()) {
+      if (!s->node().activeInHierarchy() || Panel::alphaAt(s->node()) < 1) continue;
+      RectF b = test::screenBox(s->node());
+      EXPECT_TRUE(b.x >= left - 1 && b.right() <= left + columnWidth + 1)
+          << step << ": " << s->node().path() << " lies at " << b.x << " to " << b.right() << ", outside the column "
+          << left << " to " << left + columnWidth;
+    }
     // An opening's burst of light passes over the pictures it opens, for a moment, on purpose.
     if (step.find("opening") != std::string::npos) return;
     for (auto& [img, ratio] : measureIcons(scene)) {

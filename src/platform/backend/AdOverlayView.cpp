@@ -12,7 +12,16 @@
 namespace gb {
 namespace {
 
-RectF toPixels(const ScreenRect& r, Vec2 s) { return {r.x * s.x, r.y * s.y, r.width * s.x, r.height * s.y}; }
+// The 9 : 16 column the interface is laid out in, centred on the screen. The ads place their
+// rectangles in it, so that a landscape window keeps the close button by the app's content.
+RectF column(Vec2 s) {
+  float w = std::min(s.x, s.y * 9 / 16);
+  return {(s.x - w) * 0.5f, 0, w, s.y};
+}
+
+RectF toPixels(const ScreenRect& r, const RectF& c) {
+  return {c.x + r.x * c.width, c.y + r.y * c.height, r.width * c.width, r.height * c.height};
+}
 
 }  // namespace
 
@@ -36,7 +45,8 @@ void AdOverlayView::drawOne(DrawList& list, const AdOverlay& o, Vec2 s) {
   const Rgba8 violet{43, 15, 84, 255}, night{27, 10, 51, 255}, orange{255, 159, 28, 255};
   const Rgba8 yellow{255, 209, 102, 255}, white{255, 255, 255, 255};
   const bool ru = Language::isRussian();
-  RectF area = toPixels(o.area, s);
+  const RectF col = column(s);
+  RectF area = toPixels(o.area, col);
   if (o.kind == AdOverlayKind::Banner) {
     list.addRect(area, violet);
     list.addRect({area.x, area.top() - 4, area.width, 4}, orange);
@@ -44,7 +54,7 @@ void AdOverlayView::drawOne(DrawList& list, const AdOverlay& o, Vec2 s) {
     drawCenteredText(list, title_, area, std::max(10, int(area.height * 0.35f)), true, yellow);
     return;
   }
-  list.addRect(area, night);
+  list.addRect({0, 0, s.x, s.y}, night);  // a full-screen ad covers the whole window
   float unit = std::min(s.x, s.y);
   title_.assign(o.kind == AdOverlayKind::Interstitial ? (ru ? "Тестовая реклама" : "Test ad")
                                                       : (ru ? "Тестовое видео" : "Test video"));
@@ -61,7 +71,7 @@ void AdOverlayView::drawOne(DrawList& list, const AdOverlay& o, Vec2 s) {
   RectF lineBox{area.x, area.y + area.height * 0.42f, area.width, area.height * 0.08f};
   drawCenteredText(list, line_, lineBox, int(unit * 0.045f), false, white);
   if (o.closeButton) {
-    RectF c = toPixels(o.closeRect, s);
+    RectF c = toPixels(o.closeRect, col);
     list.addRect(c, orange);
     drawCenteredText(list, "X", c, int(c.height * 0.6f), true, night);
   }
@@ -81,7 +91,8 @@ bool AdOverlayView::overlayBackKey() {
 }
 
 bool AdOverlayView::overlayPointer(PointerPhase phase, Vec2 p) {
-  float fx = screen_.x > 0 ? p.x / screen_.x : 0, fy = screen_.y > 0 ? p.y / screen_.y : 0;
+  const RectF col = column(screen_);
+  float fx = col.width > 0 ? (p.x - col.x) / col.width : 0, fy = col.height > 0 ? p.y / col.height : 0;
   if (phase == PointerPhase::Down) {
     pressTaken_ = false;
     if (AdNetwork* n = AdNetwork::current(); n && n->takesPointer()) pressTaken_ = n->pointerDown(fx, fy);
