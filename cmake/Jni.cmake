@@ -43,17 +43,30 @@ if(TARGET glimmerbox_tests)
 
   # The JVM catches its own SIGSEGV (null checks, safepoints); ASan must let it, and cannot tell
   # the VM's own allocations from leaks. Only the tests that start a JVM get these options, set
-  # once CTest has discovered them.
+  # once CTest has discovered them: the suites of the test files that include the test VM.
   if(GB_SANITIZE MATCHES "address")
+    set(gb_jvm_suites)
+    foreach(src IN LISTS GB_TEST_SOURCES)
+      file(STRINGS ${src} gb_uses_vm REGEX "#include \"platform/java/JniTestVm\\.h\"")
+      if(gb_uses_vm)
+        file(STRINGS ${src} gb_tests REGEX "^TEST(_F)?\\([A-Za-z0-9_]+,")
+        foreach(line IN LISTS gb_tests)
+          string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+          list(APPEND gb_jvm_suites ${suite})
+        endforeach()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES gb_jvm_suites)
+    list(JOIN gb_jvm_suites "|" gb_jvm_suites)
     set(gb_jni_env ${CMAKE_BINARY_DIR}/jni-test-environment.cmake)
-    file(WRITE ${gb_jni_env} [=[
+    file(WRITE ${gb_jni_env} "
 foreach(test IN LISTS glimmerbox_tests_TESTS)
-  if(test MATCHES "Jni")
-    set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION
-      "ASAN_OPTIONS=set:handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+  if(test MATCHES \"^(${gb_jvm_suites})\\\\.\")
+    set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT_MODIFICATION
+      \"ASAN_OPTIONS=set:handle_segv=0:allow_user_segv_handler=1:detect_leaks=0\")
   endif()
 endforeach()
-]=])
+")
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${gb_jni_env})
   endif()
 endif()
