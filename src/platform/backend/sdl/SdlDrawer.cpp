@@ -37,11 +37,32 @@ void SdlDrawer::textureReleased(uint64_t id) {
     SDL_DestroyTexture(it->second);
     textures_.erase(it);
   }
-  std::erase_if(scaled_, [id](auto& entry) {
-    if (entry.first.texture != id) return false;
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-    return true;
-  });
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (it->first.texture != id) {
+      ++it;
+      continue;
+    }
+    dropCopy(it->second);
+    it = scaled_.erase(it);
+  }
+}
+
+void SdlDrawer::dropCopy(Scaled& s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  s.texture = nullptr;
+  scaledBytes_ -= s.bytes;
+  s.bytes = 0;
+}
+
+bool SdlDrawer::makeRoom(size_t bytes) {
+  while (scaledBytes_ + bytes > kScaledCopyBytes) {
+    Scaled* oldest = nullptr;
+    for (auto& [key, s] : scaled_)
+      if (s.texture && s.lastFrame != frame_ && (!oldest || s.lastFrame < oldest->lastFrame)) oldest = &s;
+    if (!oldest) return false;
+    dropCopy(*oldest);
+  }
+  return true;
 }
 
 size_t SdlDrawer::ScaledKeyHash::operator()(const ScaledKey& k) const {
@@ -61,6 +82,8 @@ SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, const SDL_Rect& src, 
   bool again = !fresh && s.lastFrame != frame_;
   s.lastFrame = frame_;
   if (s.texture || !again) return s.texture;
+  size_t bytes = size_t(dst.w) * size_t(dst.h) * 4;
+  if (!makeRoom(bytes)) return nullptr;
   // As SDL scales a picture that it blends: stretched in the picture's own format, then blended
   // from there (the blending routine is chosen by the formats, and rounds in its own way).
   const RgbaImage& px = texture.pixels();
@@ -74,6 +97,8 @@ SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, const SDL_Rect& src, 
   if (tex) {
     SDL_UpdateTexture(tex, nullptr, out->pixels, out->pitch);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    s.bytes = bytes;
+    scaledBytes_ += bytes;
   }
   SDL_FreeSurface(whole);
   SDL_FreeSurface(out);
@@ -82,11 +107,14 @@ SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, const SDL_Rect& src, 
 }
 
 void SdlDrawer::sweepScaledCopies() {
-  std::erase_if(scaled_, [this](auto& entry) {
-    if (entry.second.lastFrame + kScaledCopyFrames >= frame_) return false;
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-    return true;
-  });
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (it->second.lastFrame + kScaledCopyFrames >= frame_) {
+      ++it;
+      continue;
+    }
+    dropCopy(it->second);
+    it = scaled_.erase(it);
+  }
 }
 
 void SdlDrawer::setDrawBlend(SDL_BlendMode mode) {

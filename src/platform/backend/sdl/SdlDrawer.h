@@ -35,9 +35,13 @@ class SdlDrawer : public Texture::ReleaseListener {
   void textureReleased(uint64_t id) override;
   size_t uploadedTextures() const { return textures_.size(); }
   size_t scaledCopies() const;  // pictures kept at a drawn size
+  size_t scaledCopyBytes() const { return scaledBytes_; }
   bool layerReused() const { return layerReused_; }  // the last frame copied the kept layer
 
   static constexpr uint64_t kScaledCopyFrames = 120;  // a copy unused this many frames goes
+  // The copies' pixels together, at most: beyond it the least recently drawn go first, and a
+  // picture that still finds no room is scaled by SDL as it comes.
+  static constexpr size_t kScaledCopyBytes = size_t(12) << 20;
 
  private:
   struct ScaledKey {
@@ -52,7 +56,10 @@ class SdlDrawer : public Texture::ReleaseListener {
   struct Scaled {
     SDL_Texture* texture = nullptr;  // null until drawn at this size in a second frame
     uint64_t lastFrame = 0;
+    size_t bytes = 0;
   };
+  bool makeRoom(size_t bytes);  // evicts copies not drawn in this frame until `bytes` fit
+  void dropCopy(Scaled& s);
 
   struct Pos {  // a place in the draw list: a command and an index within it
     size_t command = 0;
@@ -88,6 +95,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   SDL_Rect clip_{};        // the clip of the current batch (the whole output when unclipped)
   SDL_BlendMode drawBlend_ = SDL_BLENDMODE_INVALID;
   uint64_t frame_ = 0;
+  size_t scaledBytes_ = 0;
   std::unordered_map<uint64_t, SDL_Texture*> textures_;
   std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
   std::vector<SDL_Vertex> vertices_;

@@ -160,6 +160,30 @@ TEST(SdlDrawerTest, CopiesAtADrawnSizeGoWhenUnusedOrWhenTheirPictureGoes) {
   EXPECT_EQ(t.drawer->scaledCopies(), 0u);
 }
 
+TEST(SdlDrawerTest, CopiesAtADrawnSizeStayWithinTheirBytesAndTheLatestAreKept) {
+  Target t(true);
+  std::vector<std::shared_ptr<const Texture>> pics;
+  DrawList many;
+  const size_t copyBytes = size_t(kW) * kH * 4;
+  const size_t fit = SdlDrawer::kScaledCopyBytes / copyBytes;
+  for (size_t i = 0; i < fit + 5; ++i) {
+    pics.push_back(picture(10, 10));
+    DrawList one;
+    quad(one, pics.back().get(), {0, 0, kW, kH}, Rgba8{255, 255, 255, 255});
+    t.drawer->draw(one, kH);
+    t.drawer->draw(one, kH);
+    EXPECT_LE(t.drawer->scaledCopyBytes(), SdlDrawer::kScaledCopyBytes) << "picture " << i;
+  }
+  EXPECT_EQ(t.drawer->scaledCopies(), fit);
+  // The latest picture, drawn in the last frame, kept its copy: a third frame uses it.
+  DrawList last;
+  quad(last, pics.back().get(), {0, 0, kW, kH}, Rgba8{255, 255, 255, 255});
+  t.drawer->draw(last, kH);
+  EXPECT_EQ(t.drawer->scaledCopies(), fit);
+  pics.clear();
+  EXPECT_EQ(t.drawer->scaledCopyBytes(), 0u);
+}
+
 // A picture that grows frame by frame is scaled as it comes: no copy is made for a size drawn once.
 TEST(SdlDrawerTest, APictureThatGrowsKeepsNoCopies) {
   Target t(true);
