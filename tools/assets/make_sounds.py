@@ -13,9 +13,10 @@ assets/speech.txt and is made twice: NAME in English and ru/NAME in Russian.
 
 Every clip ends as a 44100 Hz mono 16-bit WAV whose loudness is evened out: each
 of its parts (the jingle and the speech of a verdict, the whole of any other
-clip) is brought to TARGET_LUFS (BS.1770, tools/assets/loudness.py) unless that
-would push its peak above PEAK_DB, so that none clips and every sound and every
-voice is as loud as the next. The result is checked (format, length, ends at
+clip) is brought to TARGET_LUFS (BS.1770, tools/assets/loudness.py) with its
+peak at most PEAK_DB (sox's limiter takes the peaks off a part too peaky to get
+there), so that none clips and every sound and every voice is as loud as the
+next. The result is checked (format, length, ends at
 silence, and for loops the seam) before it replaces OUT; its loudness, part by
 part, is printed and, with --report FILE, kept for the table:
 
@@ -30,7 +31,6 @@ import glob
 import math
 import os
 import random
-import re
 import shutil
 import struct
 import subprocess
