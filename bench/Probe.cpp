@@ -9,6 +9,7 @@
 //   glimmerbox_probe renderers SECONDS       (CPU per frame in a window, GL against the default)
 //   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
 //   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
+//   glimmerbox_probe share-frames            (the frames of a share and of a save, every frame drawn)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -308,10 +309,52 @@ int frames(const std::string& screen, int count) {
 int usage() {
   std::fputs(
       "usage: glimmerbox_probe tap-to-sound | audio-buffer | mixer | startup PROGRAM BARE RUNS |\n"
-      "       idle PROGRAM SECONDS | rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT\n",
+      "       idle PROGRAM SECONDS | rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT |\n"
+      "       share-frames\n",
       stderr);
   return 2;
 }
+
+// A share and a save of the person scan's result: each frame from the tap until the picture is
+// out (a second and a half), against the median frame of the same screen at rest. Every frame
+// is drawn, as in a window; the pictures go to a scratch pictures folder.
+int shareFrames() {
+  std::string pictures = (std::filesystem::temp_directory_path() / "glimmerbox-bench-pictures-XXXXXX").string();
+  if (!mkdtemp(pictures.data())) throw Error("no scratch folder can be made in " + pictures);
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  using Clock = std::chrono::steady_clock;
+  for (auto [flow, button] : {std::pair{"share", "~Game.btnShare"}, std::pair{"save", "~Game.btnSaveImage"}}) {
+    BenchApp bench({"--store", "policy_accept=1", "--ads", "nofill", "--permission", "granted", "--mic", "tone:0.3",
+                    "--draw-every-frame"});
+    App& app = bench.app();
+    bench.run("wait 1\ntap /Canvas/Menu/Play\nwait 0.6\ntap /Canvas/Choose/Modes/Person\nwait 0.6\n"
+              "hold @GameMode.recordBtnImage 0.8\nwait 2.5\nexpect @GameMode.playBtn visible true\n");
+    auto frame = [&app] {
+      auto t0 = Clock::now();
+      app.runFrames(1);
+      return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    std::vector<double> rest;
+    for (int i = 0; i < 90; ++i) rest.push_back(frame());
+    Node* el = resolveSelector(app.scene(), button);
+    Vec2 p = app.pointInElement(*el, {0.5f, 0.5f});
+    app.pointerDown(p);
+    app.runFrames(1);
+    app.pointerUp(p);
+    std::vector<double> after;
+    for (int i = 0; i < 90; ++i) after.push_back(frame());
+    auto worst = std::max_element(after.begin(), after.end());
+    double m = median(rest);
+    double ratio = m > 0 ? *worst / m : 0;
+    row(std::string("frames of a ") + flow + " on the person result, dearest / median at rest",
+        fmt("%.2f", ratio) + fmt(" (%.1f ms", *worst * 1e3) + fmt(" in frame %.0f after the tap", double(worst - after.begin() + 1)) +
+            fmt("; median %.1f ms)", m * 1e3),
+        "<= 1.5", ratio <= 1.5 ? "ok" : "over");
+  }
+  std::filesystem::remove_all(pictures);
+  return 0;
+}
+
 
 }  // namespace
 }  // namespace gb::bench
@@ -329,6 +372,7 @@ int main(int argc, char** argv) {
     if (a.size() == 2 && a[0] == "rest") return rest(std::max(0.5, std::atof(a[1].c_str())));
     if (a.size() == 2 && a[0] == "renderers") return renderers(std::max(0.5, std::atof(a[1].c_str())));
     if (a.size() == 3 && a[0] == "frames") return frames(a[1], std::max(1, std::atoi(a[2].c_str())));
+    if (a.size() == 1 && a[0] == "share-frames") return shareFrames();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "glimmerbox_probe: %s\n", e.what());
     return 1;
