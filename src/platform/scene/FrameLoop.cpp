@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/device/BackKey.h"
+#include "platform/device/BackgroundWork.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Log.h"
 #include "platform/rx/MainLoopQueue.h"
@@ -48,6 +49,7 @@ void FrameLoop::frame(double realSeconds) {
 
 void resetFrameworkServices() {
   Routines::clear();
+  BackgroundWork::reset();
   Timers::clear();
   FrameEvents::reset();
   Tweens::clear();

@@ -23,7 +23,8 @@ class FrameLoop {
   Scene& scene_;
 };
 
-// Resets every framework service (clocks, timers, tweens, routines, the main-loop queue): the
+// Resets every framework service (clocks, timers, tweens, routines, background work, the
+// main-loop queue): the
 // start of a fresh run, for tests and scene reloads.
 void resetFrameworkServices();
 
