@@ -23,6 +23,7 @@
 #include "platform/backend/sdl/SdlCapture.h"
 #include "platform/backend/sdl/SdlWindow.h"
 #include "platform/device/Application.h"
+#include "platform/device/BackgroundWork.h"
 #include "platform/device/BackKey.h"
 #include "platform/device/Clock.h"
 #include "platform/device/DataFolder.h"
@@ -256,6 +257,11 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     Permission::setPrompt(m.permissionDialog.get());
     UrlOpener::useSystemLauncher();
   }
+
+  // Work off the main loop keeps to the virtual clock headless, like the ad networks below. A
+  // desktop shows no share sheet.
+  BackgroundWork::setVirtual(o.headless);
+  Application::setShareSheet(false);
 
   // The ad networks: virtual time headless (deterministic), the wall clock in a window.
   SdkTiming timing = o.headless ? SdkTiming::Virtual : SdkTiming::WallClock;

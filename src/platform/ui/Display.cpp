@@ -8,6 +8,7 @@ namespace gb {
 namespace {
 Display* gDisplay = nullptr;
 int gAppLayerHolds = 0;
+RectF gAppLayersArea;
 }  // namespace
 
 Display* Display::current() { return gDisplay; }
@@ -16,8 +17,11 @@ void Display::install(Display* d) { gDisplay = d; }
 void Display::holdAppLayers() { ++gAppLayerHolds; }
 void Display::releaseAppLayers() {
   if (gAppLayerHolds > 0) --gAppLayerHolds;
+  if (gAppLayerHolds == 0) gAppLayersArea = {};
 }
 bool Display::appLayersHeld() { return gAppLayerHolds > 0; }
+void Display::setAppLayersArea(const RectF& area) { gAppLayersArea = area; }
+RectF Display::appLayersArea() { return gAppLayersArea; }
 
 void readScreen(const RectF& source, RgbaImage& image, int destX, int destY, ScreenLayers layers) {
   Display* d = Display::current();

@@ -26,6 +26,9 @@ class Display {
   static void holdAppLayers();
   static void releaseAppLayers();
   static bool appLayersHeld();
+  // The part of the screen the copy needs to keep (pixels); empty: the whole screen.
+  static void setAppLayersArea(const RectF& area);
+  static RectF appLayersArea();
 };
 
 enum class ScreenLayers { All, AppOnly };

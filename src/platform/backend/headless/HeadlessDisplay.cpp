@@ -90,8 +90,14 @@ RgbaImage HeadlessDisplay::readPixels(const RectF& source) {
 }
 
 RgbaImage HeadlessDisplay::readAppPixels(const RectF& source) {
-  if (impl_->stale || !impl_->appLayers.fresh) impl_->draw(true);
-  return cropScreen(impl_->appLayers.screen, source);
+  int w = impl_->options.width, h = impl_->options.height;
+  if (!impl_->stale && impl_->appLayers.fresh)
+    if (auto kept = impl_->appLayers.crop(source, w, h)) return std::move(*kept);
+  RectF held = Display::appLayersArea();
+  Display::setAppLayersArea(source);
+  impl_->draw(true);
+  Display::setAppLayersArea(held);
+  return impl_->appLayers.crop(source, w, h).value();
 }
 
 void HeadlessDisplay::screenshot(const std::filesystem::path& file) {

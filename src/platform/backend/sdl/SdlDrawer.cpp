@@ -252,7 +252,7 @@ SDL_Color SdlDrawer::blended(SDL_Color under, SDL_Color fill) {
 SdlDrawer::Pos SdlDrawer::firstVisible(const DrawList& list, SDL_Color& clear) {
   Pos start;
   const auto& commands = list.commands();
-  for (size_t c = 0; c < commands.size(); ++c)
+  for (size_t c = 0; c < std::min(commands.size(), shortcutEnd_); ++c)
     for (uint32_t i = 0; i + 6 <= commands[c].indexCount; i += 3)
       if (screenFill(list, {c, i}, true)) {
         start = next(list, {c, i});
@@ -304,7 +304,7 @@ SdlDrawer::Pos SdlDrawer::drawLayer(const DrawList& list, Pos from, SDL_Color cl
   layerReused_ = false;
   Pos end = from;
   const auto& commands = list.commands();
-  for (size_t c = from.command; c < commands.size(); ++c)
+  for (size_t c = from.command; c < std::min(commands.size(), shortcutEnd_); ++c)
     for (uint32_t i = c == from.command ? from.index : 0; i + 6 <= commands[c].indexCount; i += 3)
       if (screenFill(list, {c, i}, false)) end = next(list, {c, i});
   if (end == from) {
@@ -411,12 +411,14 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
     vertices_[i] = SDL_Vertex{{v.position.x, h - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a},
                               {v.uv.x, 1 - v.uv.y}};
   }
-  const bool shortcuts = shortcuts_ && !atAppLayersEnd;
+  // With a hook the shortcuts look at the app's layers alone, which must be drawn whatever
+  // covers them later (a full-screen ad).
+  shortcutEnd_ = atAppLayersEnd ? list.appLayersEnd() : SIZE_MAX;
   SDL_Color background{0, 0, 0, 255};
-  Pos start = shortcuts ? firstVisible(list, background) : Pos{};
+  Pos start = shortcuts_ ? firstVisible(list, background) : Pos{};
   drawBlend_ = SDL_BLENDMODE_INVALID;
   setDrawBlend(SDL_BLENDMODE_BLEND);
-  Pos rest = shortcuts && software_ ? drawLayer(list, start, background, h) : start;
+  Pos rest = shortcuts_ && software_ ? drawLayer(list, start, background, h) : start;
   if (rest == start) {
     SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
     SDL_RenderClear(renderer_);

@@ -28,8 +28,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   SdlDrawer& operator=(const SdlDrawer&) = delete;
 
   // Clears to black and draws the list; screenHeight flips the y axis (SDL's origin is top left).
-  // atAppLayersEnd, when given, runs once the app's own layers are drawn and before the rest;
-  // that frame draws every call as it comes, so that nothing over the app hides it.
+  // atAppLayersEnd, when given, runs once the app's own layers are drawn and before the rest.
   void draw(const DrawList& list, int screenHeight, const std::function<void()>& atAppLayersEnd = nullptr);
 
   void textureReleased(uint64_t id) override;
@@ -87,6 +86,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   void setDrawBlend(SDL_BlendMode mode);
   void sweepScaledCopies();
 
+  size_t shortcutEnd_ = SIZE_MAX;  // commands the shortcuts may look at in this frame
   SDL_Renderer* renderer_;
   bool smooth_;
   bool shortcuts_;

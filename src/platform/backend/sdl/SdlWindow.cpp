@@ -212,9 +212,15 @@ RgbaImage SdlWindow::readPixels(const RectF& source) {
 }
 
 RgbaImage SdlWindow::readAppPixels(const RectF& source) {
+  int w = int(impl_->output.x), h = int(impl_->output.y);
   // The frame just presented kept its app layers when a capture was waiting for them.
-  if (!impl_->appLayers.fresh) impl_->render(true);
-  return cropScreen(impl_->appLayers.screen, source);
+  if (impl_->appLayers.fresh)
+    if (auto kept = impl_->appLayers.crop(source, w, h)) return std::move(*kept);
+  RectF held = Display::appLayersArea();
+  Display::setAppLayersArea(source);
+  impl_->render(true);
+  Display::setAppLayersArea(held);
+  return impl_->appLayers.crop(source, w, h).value();
 }
 
 }  // namespace gb
