@@ -6,6 +6,9 @@
 
 #include "app/Game.h"
 #include "platform/backend/Png.h"
+#include "app/LanguageController.h"
+#include "platform/device/Application.h"
+#include "platform/device/BackgroundWork.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Permission.h"
 #include "platform/device/Log.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/UiRect.h"
 #include "share/ShareCard.h"
+#include "uifx/VToast.h"
 
 namespace gb {
 
@@ -24,7 +28,27 @@ GB_REGISTER_COMPONENT(Share, Component) { t.handler("OnShareSimpleText", &Share:
 namespace {
 
 constexpr const char* kIntent = "android.content.Intent";
+constexpr const char* kShareFailed = "share_failed";
+constexpr const char* kSaveFailed = "save_failed";
 bool editorRunFlag = false;
+
+// The PNG encoder keeps per-thread state that the thread must free before it ends.
+const bool workerThreadEnd = (BackgroundWork::setThreadEnd(&endDecoderThread), true);
+
+void tell(const std::string& key) { VToast::Show(LanguageController::GetString(key), ""); }
+
+void tellFailure(const char* key, const std::string& what, const std::exception& e) {
+  Log::error("Share: " + what + ": " + e.what());
+  tell(key);
+}
+
+// "Pictures" and the gallery folder that the description names: "/Glimmerbox/" gives
+// "Pictures/Glimmerbox".
+std::string picturesFolderText(std::string description) {
+  while (!description.empty() && description.back() == '/') description.pop_back();
+  if (!description.empty() && description.front() != '/') description.insert(description.begin(), '/');
+  return "Pictures" + description;
+}
 
 JArg stringArg(const std::optional<std::string>& s) { return s ? JArg(*s) : JArg(nullptr); }
 
@@ -98,7 +122,7 @@ bool Share::editorRun() { return editorRunFlag; }
 void Share::OnShareTextWithImage(std::string text, std::string filename, Node& rt) {
   if (editorRun()) return Log::info("Share with image");
   Routines::start(
-      captureThen(captureRequest(rt),
+      captureThen(captureRequest(rt), kShareFailed,
                   [this, text = std::move(text), filename = std::move(filename)](RgbaImage image) {
                     return SaveAndShare(text, std::move(image), filename);
                   }),
@@ -107,7 +131,7 @@ void Share::OnShareTextWithImage(std::string text, std::string filename, Node& r
 
 void Share::OnSaveImage(std::string path, std::string filename) {
   if (editorRun()) return Log::info("Save image");
-  Routines::start(captureThen(captureRequest(Game::instance->shareRect.deref()),
+  Routines::start(captureThen(captureRequest(Game::instance->shareRect.deref()), kSaveFailed,
                               [this, path = std::move(path), filename = std::move(filename)](
                                   RgbaImage image) { return Save(path, std::move(image), filename); }),
                   this);
@@ -129,44 +153,99 @@ Share::CaptureRequest Share::captureRequest(Node& rt) {
   return {Ref<Node>(&rt), root->node().localScale().x * rt.localScale().x};
 }
 
-RgbaImage Share::capture(const CaptureRequest& request) {
+RectF Share::source(const CaptureRequest& request) {
   Node& rt = request.rt.deref();
   if (ShareCard* card = rt.getComponent<ShareCard>()) card->fit();
   Vec2 size = rt.rectSize();
   float w = size.x * request.k, h = size.y * request.k;
-  RgbaImage image{int(w), int(h)};
   Vec2 pivot = UiRect::pivotOnScreen(rt);  // taken as the region's centre
+  return {pivot.x - w * 0.5f, pivot.y - h * 0.5f, w, h};
+}
+
+RgbaImage Share::capture(const CaptureRequest& request) {
+  RectF from = source(request);
+  RgbaImage image{int(from.width), int(from.height)};
   // The app's own layers: no toast and no ad is ever part of the picture.
-  readScreen(RectF{pivot.x - w * 0.5f, pivot.y - h * 0.5f, w, h}, image, 0, 0, ScreenLayers::AppOnly);
+  readScreen(from, image, 0, 0, ScreenLayers::AppOnly);
   return image;
 }
 
-Routine Share::captureThen(CaptureRequest request, std::function<Routine(RgbaImage)> next) {
+Routine Share::captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(RgbaImage)> next) {
   AppLayersHold hold;  // the frame of the read keeps its app layers as it draws them
   co_await WaitEndOfFrame{};  // the request's own frame, which may still change the screen
+  try {
+    // Only the region is kept; a wider copy would cost the frame of the read more.
+    RectF area = source(request);
+    Display::setAppLayersArea({area.x - 2, area.y - 2, area.width + 4, area.height + 4});
+  } catch (const std::exception&) {
+    // the read below meets the same trouble and says so
+  }
   co_await WaitEndOfFrame{};
-  Routines::start(next(capture(request)), this);
+  RgbaImage image;
+  try {
+    image = capture(request);
+  } catch (const std::exception& e) {
+    tellFailure(failedKey, "the screen could not be read", e);
+    co_return;
+  }
+  Routines::start(next(std::move(image)), this);
 }
 
 Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filename) {
   co_await WaitEndOfFrame{};
-  std::string file = (sharedFolder() / (filename + ".png")).string();
-  DataFolder::writeFileAtomic(file, encodePng(image));
-  sendIntent(text, "image/*", file, true);
+  std::string file;
+  try {
+    file = (sharedFolder() / (filename + ".png")).string();
+  } catch (const std::exception& e) {
+    tellFailure(kShareFailed, "no folder to share the picture from", e);
+    co_return;
+  }
+  BackgroundWork::Task written =
+      BackgroundWork::run([image = std::move(image), file] { DataFolder::writeFileAtomic(file, encodePng(image)); });
+  while (!written.ready()) co_await WaitEndOfFrame{};
+  try {
+    written.get();
+    sendIntent(text, "image/*", file, true);
+  } catch (const std::exception& e) {
+    tellFailure(kShareFailed, "the picture could not be shared", e);
+    co_return;
+  }
+  if (!Application::hasShareSheet()) tell("shared_desktop");
 }
 
 // Below API level 29 the gallery is a folder that needs WRITE_EXTERNAL_STORAGE granted at run
 // time: asked once through the permission helper, whose answer comes on the main loop.
 Routine Share::Save(std::string path, RgbaImage image, std::string filename) {
   co_await WaitEndOfFrame{};
-  if (apiLevel() < MEDIA_STORE_API_LEVEL && !Permission::isGranted(Permission::Kind::WriteStorage)) {
+  auto png = std::make_shared<std::vector<uint8_t>>();
+  BackgroundWork::Task encoded = BackgroundWork::run([image = std::move(image), png] { *png = encodePng(image); });
+  bool asked = false;
+  try {
+    asked = apiLevel() < MEDIA_STORE_API_LEVEL && !Permission::isGranted(Permission::Kind::WriteStorage);
+  } catch (const std::exception& e) {
+    tellFailure(kSaveFailed, "the picture could not be saved", e);
+    co_return;
+  }
+  if (asked) {
     auto answer = std::make_shared<std::optional<bool>>();
     Permission::request([answer] { *answer = true; }, [answer] { *answer = false; },
                         Permission::Kind::WriteStorage);
     while (!*answer) co_await WaitEndOfFrame{};
-    if (!**answer) throw Error("the picture was not saved: the permission to write the pictures folder was refused");
+    if (!**answer) {
+      Log::error("Share: the picture was not saved: the permission to write the pictures folder was refused");
+      tell(kSaveFailed);
+      co_return;
+    }
   }
-  SaveImageToGallery(image, filename, path);
+  while (!encoded.ready()) co_await WaitEndOfFrame{};
+  try {
+    encoded.get();
+    SaveImageToGallery(std::move(*png), filename, path);
+  } catch (const std::exception& e) {
+    tellFailure(kSaveFailed, "the picture could not be saved", e);
+    co_return;
+  }
+  VToast::Show(LanguageController::GetString("saved_to") + " " + picturesFolderText(path), "");
 }
 
 Routine Share::ShareAndroidText(std::string text) {
@@ -199,12 +278,17 @@ JObject Share::Activity() {
 
 std::optional<std::string> Share::SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
                                                      const std::string& description) {
+  return SaveImageToGallery(encodePng(texture2D), title, description);
+}
+
+std::optional<std::string> Share::SaveImageToGallery(std::vector<uint8_t> png, const std::string& title,
+                                                     const std::string& description) {
   JavaBridge& java = javaBridge();
-  if (apiLevel() >= MEDIA_STORE_API_LEVEL) return insertIntoMediaStore(encodePng(texture2D), title, description);
+  if (apiLevel() >= MEDIA_STORE_API_LEVEL) return insertIntoMediaStore(std::move(png), title, description);
   // The handles go out of scope in reverse order, also when a call throws: resolver, then class.
   LocalRef media = java.findClass(MediaStoreImagesMediaClass);
   LocalRef resolver = java.callObject(Activity(), "getContentResolver", "android.content.ContentResolver");
-  LocalRef bitmap = Texture2DToAndroidBitmap(texture2D);
+  LocalRef bitmap = PngToAndroidBitmap(std::move(png));
   auto uri = java.callStaticString(media.get(), "insertImage",
                                    {JArg(resolver, "android.content.ContentResolver"),
                                     JArg(bitmap, "android.graphics.Bitmap"), title, description});
@@ -260,8 +344,9 @@ std::optional<std::string> Share::insertIntoMediaStore(std::vector<uint8_t> png,
   return java.callString(item.get(), "toString");
 }
 
-LocalRef Share::Texture2DToAndroidBitmap(const RgbaImage& texture2D) {
-  std::vector<uint8_t> png = encodePng(texture2D);
+LocalRef Share::Texture2DToAndroidBitmap(const RgbaImage& texture2D) { return PngToAndroidBitmap(encodePng(texture2D)); }
+
+LocalRef Share::PngToAndroidBitmap(std::vector<uint8_t> png) {
   JavaBridge& java = javaBridge();
   LocalRef factory = java.findClass("android.graphics.BitmapFactory");
   auto count = int32_t(png.size());

@@ -6,6 +6,7 @@
 #include "platform/java/JavaBridge.h"
 #include "platform/rx/Routine.h"
 #include "platform/scene/Reflect.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/RgbaImage.h"
 
 namespace gb {
@@ -14,7 +15,10 @@ namespace gb {
 // share sheet, or as a new gallery entry. A request returns at once; the screen is read at the
 // end of the frame after the request's frame, and the picture is sent one end of frame later. The
 // picture holds the app's own layers alone (no toast, no ad); a region with a ShareCard is first
-// fitted to the card. Failures end the request's routine with one log line; the user sees nothing.
+// fitted to the card. Encoding and writing the picture happen on a thread of their own, so that
+// the frames go on meanwhile. The user is told the outcome in a toast: where a saved picture went,
+// that a share or a save failed (the log says why), and, on a desktop without a share sheet, that
+// the picture was opened and the text copied.
 class Share : public Component {
   GB_COMPONENT(Share)
  public:
@@ -33,8 +37,12 @@ class Share : public Component {
   // output stream (PNG bytes as they are), below it through insertImage.
   static std::optional<std::string> SaveImageToGallery(const RgbaImage& texture2D, const std::string& title,
                                                        const std::string& description);
+  // The same with the picture encoded already.
+  static std::optional<std::string> SaveImageToGallery(std::vector<uint8_t> png, const std::string& title,
+                                                       const std::string& description);
   static constexpr int32_t MEDIA_STORE_API_LEVEL = 29;
   static LocalRef Texture2DToAndroidBitmap(const RgbaImage& texture2D);  // via PNG bytes
+  static LocalRef PngToAndroidBitmap(std::vector<uint8_t> png);
 
   // Inside the development editor the requests only log what they would do.
   static void setEditorRun(bool on);
@@ -48,8 +56,10 @@ class Share : public Component {
     float k = 1;  // pixels per unit of rt: the UI root's x-scale times rt's own x-scale
   };
   static CaptureRequest captureRequest(Node& rt);
+  static RectF source(const CaptureRequest& request);  // on screen; fits a ShareCard first
   static RgbaImage capture(const CaptureRequest& request);
-  Routine captureThen(CaptureRequest request, std::function<Routine(RgbaImage)> next);
+  // failedKey: the translation key of the toast when the capture fails.
+  Routine captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(RgbaImage)> next);
 
   Routine SaveAndShare(std::string text, RgbaImage image, std::string filename);
   Routine Save(std::string path, RgbaImage image, std::string filename);

@@ -4,6 +4,8 @@
 
 #include "helpers/SceneFixture.h"
 #include "helpers/ScratchFolder.h"
+#include "platform/device/Application.h"
+#include "platform/device/BackgroundWork.h"
 #include "platform/device/DataFolder.h"
 #include "platform/java/BridgeAccess.h"
 #include "platform/java/AndroidApi.h"
@@ -18,6 +20,9 @@ class HostSceneFixture : public SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
+    // The picture's encoding is back at the first look, and a share sheet is there, as on a phone.
+    BackgroundWork::setVirtual(true, 0);
+    Application::setShareSheet(true);
     std::filesystem::create_directories(dataFolder());
     DataFolder::setOverride(dataFolder());
     useSdk(AndroidHostConfig{}.sdkInt);

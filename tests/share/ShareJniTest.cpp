@@ -9,6 +9,7 @@
 
 #include "app/Game.h"
 #include "helpers/ScratchFolder.h"
+#include "platform/device/BackgroundWork.h"
 #include "platform/backend/Png.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
@@ -46,6 +47,7 @@ class FilledDisplay : public Display {
 struct World {
   World() {
     resetFrameworkServices();
+    BackgroundWork::setVirtual(true, 0);  // the picture's encoding is back at the first look
     scene = std::make_unique<Scene>("test");
     loop = std::make_unique<FrameLoop>(*scene);
     Node* game = scene->createNode("Game");

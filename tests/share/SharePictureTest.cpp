@@ -110,7 +110,7 @@ TEST_P(SharePictureTest, ThePictureIsTheResultCardWithoutControlsOrAds) {
   // The interstitial of the first screen change goes first; the banner stays all along.
   run("wait 1.2\n" + c.script.substr(0, kScan.size()) + "ad-close\n" + c.script.substr(kScan.size()) +
       "expect-dump ads.banner true\n"
-      "tap ~Game." + (std::string(c.flow) == "save" ? "btnSaveImage" : "btnShare") + "\nframes 4\n");
+      "tap ~Game." + (std::string(c.flow) == "save" ? "btnSaveImage" : "btnShare") + "\nframes 2\nwait 0.3\n");
   fs::path folder = std::string(c.flow) == "save" ? scratch / "Pictures" / "Glimmerbox" : scratch / "data";
   std::vector<fs::path> files = pngsIn(folder);
   ASSERT_EQ(files.size(), 1u);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "platform/device/Application.h"
+#include "platform/device/Log.h"
 #include "platform/backend/Png.h"
 #include "platform/backend/headless/HeadlessDisplay.h"
 #include "platform/device/DataFolder.h"
@@ -18,6 +20,8 @@
 #include "platform/ui/UiSystem.h"
 #include "share/HostSceneFixture.h"
 #include "share/Share.h"
+#include "uifx/VToast.h"
+#include "platform/ui/Text.h"
 
 namespace gb {
 namespace {
@@ -384,6 +388,44 @@ TEST_F(ShareTest, AFailingJavaCallEndsTheRoutineWithOneLogLineAndLeavesNoHandle)
   EXPECT_TRUE(Log::contains("createChooser"));
   EXPECT_EQ(host->liveReferences(), 0u);
   EXPECT_EQ(Routines::count(), 0u);
+}
+
+// Every save and share ends with a toast that says how it went; a failure also says why in the log.
+TEST_F(ShareTest, EachSaveAndShareTellsItsOutcomeInAToast) {
+  struct Case {
+    const char* what;
+    bool save;
+    const char* refusedClass;  // nullptr: nothing refused
+    const char* refusedMember;
+    bool shareSheet;
+    const char* toast;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"saved", true, nullptr, nullptr, true, "Saved to Pictures/Glimmerbox"},
+      {"gallery refused", true, "android.content.ContentResolver", "insert", true, "The picture could not be saved"},
+      {"shared to the sheet", false, nullptr, nullptr, true, nullptr},
+      {"shared on a desktop", false, nullptr, nullptr, false, "Picture opened, text copied to the clipboard"},
+      {"chooser refused", false, "android.content.Intent", "createChooser", false, "The picture could not be shared"},
+  };
+  placeRegion({400, 300}, {540, 960});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host->clearRefusals();
+    if (c.refusedClass) host->refuse(c.refusedClass, c.refusedMember);
+    Application::setShareSheet(c.shareSheet);
+    Log::clear();
+    if (VToast::staticObj) scene->destroy(VToast::staticObj.get());
+    frames(1);
+    if (c.save) share->OnSaveImage("/Glimmerbox/", "img.png");
+    else share->OnShareTextWithImage("text", "img", *region);
+    frames(4);
+    std::optional<std::string> shown;
+    if (VToast::staticObj) shown = VToast::staticObj->child(0)->child(1)->getComponent<Text>()->text;
+    EXPECT_EQ(shown, c.toast ? std::optional<std::string>(c.toast) : std::nullopt);
+    EXPECT_EQ(Log::contains(c.save ? "Share: the picture could not be saved" : "Share: the picture could not be shared"),
+              c.refusedClass != nullptr);
+  }
+  Application::setShareSheet(true);
 }
 
 // Paints the backdrop a new colour in every frame and hands the frame number on.

@@ -13,6 +13,11 @@ class Application {
   static void setScreenSleepNever(bool never);  // true: the screen never dims while the app runs
   static bool isScreenSleepNever();
 
+  // Whether a share opens the system's share sheet (a phone: true, the default). A desktop has
+  // none: the picture opens in the image viewer and the text goes to the clipboard.
+  static void setShareSheet(bool has);
+  static bool hasShareSheet();
+
   static void reset();  // a fresh run: no quit asked, screen sleep as the system has it
 };
 
