@@ -171,8 +171,8 @@ RgbaImage Share::capture(const CaptureRequest& request) {
 }
 
 Routine Share::captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(RgbaImage)> next) {
-  AppLayersHold hold;  // the frame of the read keeps its app layers as it draws them
   co_await WaitEndOfFrame{};  // the request's own frame, which may still change the screen
+  AppLayersHold hold;         // the frame of the read keeps its app layers as it draws them
   try {
     // Only the region is kept; a wider copy would cost the frame of the read more.
     RectF area = source(request);
