@@ -278,6 +278,13 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   m.android = std::make_unique<DesktopAndroidHost>(std::move(android));
   setJavaBridge(m.android.get());
   DesktopAndroidHost* host = m.android.get();
+  // A desktop has no share sheet: the shared picture opens in the image viewer (headless: the
+  // address is only recorded) and its text goes to the clipboard (headless: to the log).
+  host->setImageViewerHook([](const std::filesystem::path& picture) { UrlOpener::open(picture.string()); });
+  host->setClipboardHook([&m](const std::string& text) {
+    if (m.window) m.window->setClipboard(text);
+    else Log::info("clipboard: " + text);
+  });
   DumpSections::add("ads", adsSection);
   DumpSections::add("intents", [host] { return intentsSection(*host); });
   DumpSections::add("gallery", [host] { return gallerySection(*host); });

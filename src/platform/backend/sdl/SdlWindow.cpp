@@ -205,6 +205,10 @@ void SdlWindow::waitForInput(double seconds) {
 
 Vec2 SdlWindow::size() const { return impl_->output; }
 
+void SdlWindow::setClipboard(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0) Log::error(std::string("the clipboard cannot take the text: ") + SDL_GetError());
+}
+
 RgbaImage SdlWindow::readPixels(const RectF& source) {
   // After presenting, the back buffer holds nothing reliable: draw the frame again, unpresented.
   impl_->render(false);

@@ -35,6 +35,8 @@ class SdlWindow : public Display {
   bool hadInput() const;               // the last poll found events
   void waitForInput(double seconds);   // until an event comes, at most `seconds`
 
+  void setClipboard(const std::string& text);  // the desktop's clipboard; a failure is logged
+
   Vec2 size() const override;
   RgbaImage readPixels(const RectF& source) override;
   RgbaImage readAppPixels(const RectF& source) override;
