@@ -18,9 +18,9 @@ find_program(GB_ESPEAK espeak-ng REQUIRED)
 find_program(GB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(GB_PYTHON python3 REQUIRED)
 find_file(GB_FONT_REGULAR LiberationSans-Regular.ttf
-  PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2 truetype/liberation REQUIRED NO_DEFAULT_PATH)
+  PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2 truetype/liberation REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_file(GB_FONT_BOLD LiberationSans-Bold.ttf
-  PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2 truetype/liberation REQUIRED NO_DEFAULT_PATH)
+  PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2 truetype/liberation REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
 set(GB_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(gb_assets_src ${CMAKE_SOURCE_DIR}/assets)

@@ -5,6 +5,11 @@
 #   # keep-data                           do not empty the data folder first (runs after the
 #                                         scripts before it, by name, that share its folder)
 # Saved pictures go to Pictures/ inside the run's data folder, never to the user's own.
+# GB_E2E_PROGRAM: how to start the program, when not by its own file (the browser build's runs
+# under node).
+if(NOT DEFINED GB_E2E_PROGRAM)
+  set(GB_E2E_PROGRAM "'$<TARGET_FILE:glimmerbox>'")
+endif()
 file(GLOB GB_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.gbs)
 list(SORT GB_E2E_SCRIPTS)
 list(APPEND GB_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tour/tour.gbs)  # the tour must keep working too
@@ -33,7 +38,7 @@ foreach(script ${GB_E2E_SCRIPTS})
   endif()
   list(JOIN flags " " flagtext)
   add_test(NAME e2e.${name}
-    COMMAND sh -c "${prepare} && exec '$<TARGET_FILE:glimmerbox>' --headless --script '${script}' --data-dir '${dir}' --screenshots '${shots}' ${flagtext}")
+    COMMAND sh -c "${prepare} && exec ${GB_E2E_PROGRAM} --headless --script '${script}' --data-dir '${dir}' --screenshots '${shots}' ${flagtext}")
   set_tests_properties(e2e.${name} PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LANG=en_US.UTF-8;LANGUAGE=;LC_ALL=;LC_MESSAGES=;XDG_PICTURES_DIR=${dir}/Pictures"
     RESOURCE_LOCK "data-${data}" TIMEOUT 300)

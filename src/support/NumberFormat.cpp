@@ -1,9 +1,9 @@
 #include "support/NumberFormat.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/Error.h"
+#include "platform/math/NumberText.h"
 
 namespace gb {
 namespace {
@@ -24,10 +24,7 @@ std::string formatWhole(double value, int minDigits) {
   if (!std::isfinite(value)) return nonFinite(value);
   // std::round goes half away from zero; the fixed form of a whole double is exact.
   double whole = std::abs(std::round(value));
-  char digits[400];  // the largest double has 309 integer digits
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
-  if (ec != std::errc()) throw Error("formatWhole: the number does not fit the buffer");
-  std::string body(digits, end);
+  std::string body = wholeText(whole);
   std::string out;
   if (value < 0 && whole != 0) out += '-';
   if (int(body.size()) < minDigits) out.append(size_t(minDigits) - body.size(), '0');
@@ -37,10 +34,7 @@ std::string formatWhole(double value, int minDigits) {
 
 std::string formatFloat(float value) {
   if (!std::isfinite(value)) return nonFinite(value);
-  char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  if (ec != std::errc()) throw Error("formatFloat: the number does not fit the buffer");
-  return std::string(text, end);
+  return shortestText(value);
 }
 
 }  // namespace gb

@@ -130,6 +130,8 @@ bool Microphone::waitForFirstSamples(double timeoutSeconds) {
     lock.unlock();
     s->prime();
     lock.lock();
+  } else if (total_ == 0 && s && !s->arrivesDuringWaits()) {
+    return false;  // they come with the next frames
   } else if (total_ == 0 && s) {
     auto timeout = std::chrono::duration<double>(std::max(0.0, timeoutSeconds));
     arrived_.wait_for(lock, timeout, [&] { return total_ > 0 || !capturing_; });

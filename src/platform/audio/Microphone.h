@@ -41,6 +41,7 @@ class Microphone {
 
   // True once samples arrived. Gives up after the timeout (and at once for a source that only
   // delivers when fed) with one log line, so a missing or refused microphone never stalls the app.
+  // A source whose samples cannot arrive during a wait is not waited for: false at once, no line.
   bool waitForFirstSamples(double timeoutSeconds = 1.0);
   void feed(double seconds);  // the headless frame loop's step
 

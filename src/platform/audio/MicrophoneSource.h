@@ -17,6 +17,9 @@ class MicrophoneSource {
   // Real-time sources push from their own thread whenever the device delivers. The others push
   // only when the headless frame loop feeds them, so nobody should wait for them.
   virtual bool deliversInRealTime() const = 0;
+  // False where the samples arrive only between frames on the thread that would wait for them
+  // (the browser's main thread): a wait could never see them, so there is none.
+  virtual bool arrivesDuringWaits() const { return true; }
   virtual void feed(double /*seconds*/) {}  // headless: push exactly that much signal now
   virtual void prime() {}                   // headless: deliver the first device block at once
 };

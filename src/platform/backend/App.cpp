@@ -16,12 +16,17 @@
 #include "platform/backend/AdOverlayView.h"
 #include "platform/backend/PermissionDialog.h"
 #include "platform/backend/Png.h"
+#include "platform/backend/WindowLoop.h"
 #include "platform/backend/headless/HeadlessDisplay.h"
 #include "platform/backend/headless/OfflineAudio.h"
 #include "platform/backend/headless/ScriptedMic.h"
 #include "platform/backend/sdl/SdlAudioOutput.h"
 #include "platform/backend/sdl/SdlCapture.h"
 #include "platform/backend/sdl/SdlWindow.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/BrowserCapture.h"
+#include "platform/backend/web/BrowserServices.h"
+#endif
 #include "platform/device/Application.h"
 #include "platform/device/BackgroundWork.h"
 #include "platform/device/BackKey.h"
@@ -83,10 +88,12 @@ std::filesystem::path sceneFile(const Options& o) {
   return *found;
 }
 
+#ifndef __EMSCRIPTEN__
 bool hasDisplay() {
   auto set = [](const char* v) { return v && *v; };
   return set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY")) || set(std::getenv("SDL_VIDEODRIVER"));
 }
+#endif
 
 // The ad networks' clock headless: the app's real time, which follows the virtual clock there.
 class AppRealTimeClock final : public SdkClock {
@@ -205,6 +212,10 @@ struct App::Impl {
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudioOutput> speaker;
   std::unique_ptr<PermissionDialog> permissionDialog;
+  std::unique_ptr<WindowLoop> windowLoop;
+#ifdef __EMSCRIPTEN__
+  std::unique_ptr<BrowserServices> browser;
+#endif
   // Both
   std::unique_ptr<SdkClock> adClock;
   std::unique_ptr<AdNetwork> ads;
@@ -244,6 +255,14 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     Permission::setMode(permissionMode(o.permission));
     UrlOpener::setLauncher({});
   } else {
+#ifdef __EMSCRIPTEN__
+    // The page: the browser is the display, and its prompt asks for the microphone.
+    m.window = std::make_unique<SdlWindow>();
+    m.speaker = std::make_unique<SdlAudioOutput>(Mixer::shared());
+    Microphone::shared().setSource(std::make_unique<BrowserCapture>());
+    Permission::setMode(Permission::Mode::Window);
+    m.browser = std::make_unique<BrowserServices>();
+#else
     if (!hasDisplay()) throw Error("no display to open a window on (run with --headless, or see scripts/run)");
     SdlWindow::Options window;
     window.title = Language::isRussian() ? "Глиммербокс" : "Glimmerbox";
@@ -256,6 +275,7 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     Permission::setMode(Permission::Mode::Window);
     Permission::setPrompt(m.permissionDialog.get());
     UrlOpener::useSystemLauncher();
+#endif
   }
 
   // Work off the main loop keeps to the virtual clock headless, like the ad networks below. A
@@ -306,6 +326,10 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
     m.window->attach(m.scene.get());
     m.loop->onInput = [&m] { m.window->pollInput(); };
     m.loop->onDraw = [&m] { m.window->frame(); };
+#ifdef __EMSCRIPTEN__
+    m.browser->attach(m.android.get());
+    m.loop->timeHooks.push_back([&m] { m.browser->afterFrame(); });
+#endif
   }
 }
 
@@ -314,6 +338,9 @@ App::~App() {
   if (m.headless) m.headless->attach(nullptr);
   if (m.window) m.window->attach(nullptr);
   Permission::setPrompt(nullptr);
+#ifdef __EMSCRIPTEN__
+  m.browser.reset();
+#endif
   m.loop.reset();
   m.scene.reset();
   setJavaBridge(nullptr);
@@ -356,19 +383,8 @@ int App::run() {
     runFrames(1);  // a headless start without a script shows that the scene runs, and ends
   } else {
     // Frames run while something moves; otherwise the loop waits for input or the next deadline.
-    FrameDemand demand = deviceDemand();
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    double waited = 0;
-    while (!ended()) {
-      auto now = clock::now();
-      double dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      // A stall (a dragged window) must not jump the clocks; a wait for input is time that passed.
-      m.loop->frame(std::min(dt, waited + 0.1));
-      waited = demand.waitAfterFrame(m.window->hadInput());
-      if (waited > 0) m.window->waitForInput(waited);
-    }
+    m.windowLoop = std::make_unique<WindowLoop>(*m.loop, *m.window, deviceDemand());
+    runWindowLoop(*m.windowLoop, *m.window, [](void* app) { return static_cast<App*>(app)->ended(); }, this);
   }
   if (m.offline && !m.options.recordAudio.empty()) m.offline->writeWav(m.options.recordAudio);
   return code;

@@ -1,10 +1,10 @@
 #include "platform/driver/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "platform/Error.h"
+#include "platform/math/NumberText.h"
 
 namespace gb {
 namespace {
@@ -44,9 +44,8 @@ constexpr Shape kShapes[] = {
 
 // A finite number; scripts never need infinities or NaN, and a run could not count them.
 bool isNumber(const std::string& s) {
-  double d;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(d);
+  auto d = parseDouble(s);
+  return d && std::isfinite(*d);
 }
 
 constexpr double kMaxSeconds = 1e6;  // longer than any run; keeps frame counts within an int

@@ -1,6 +1,5 @@
 #include "platform/driver/ScriptRunner.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "platform/device/Log.h"
 #include "platform/driver/Selector.h"
 #include "platform/driver/StateDump.h"
+#include "platform/math/NumberText.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace gb {
@@ -58,8 +58,9 @@ std::optional<std::string> dumpAt(const Value& root, const std::string& path) {
 }
 
 bool number(const std::string& s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  auto v = parseDouble(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 std::string storeValueText(const KeyValueStore::Value& v) {

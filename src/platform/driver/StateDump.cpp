@@ -1,9 +1,9 @@
 #include "platform/driver/StateDump.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/math/NumberText.h"
 #include "platform/scene/Reflect.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Image.h"
@@ -68,9 +68,7 @@ std::string valueText(const Value& v) {
 
 std::string formatNumber(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(int64_t(v));
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, float(v));
-  return ec == std::errc() ? std::string(buf, p) : std::to_string(v);
+  return shortestText(float(v));
 }
 
 Value dumpNodes(Scene& scene) {

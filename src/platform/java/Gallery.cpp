@@ -68,6 +68,27 @@ std::string Gallery::fileNameFor(std::string_view title) {
   return std::string(cutUtf8(stem, kMaxName - 4)) + ".png";
 }
 
+namespace {
+// Gives tmp the name target unless target exists (false with errno EEXIST). link() refuses an
+// existing name in one step; where the file system has no hard links (the browser build's), an
+// exclusive create reserves the name and the picture moves over the reservation.
+bool claimName(const fs::path& tmp, const fs::path& target) {
+  if (::link(tmp.c_str(), target.c_str()) == 0) {
+    ::unlink(tmp.c_str());
+    return true;
+  }
+  if (errno != EMLINK && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP) return false;
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  if (::rename(tmp.c_str(), target.c_str()) == 0) return true;
+  int e = errno;
+  ::unlink(target.c_str());
+  errno = e;
+  return false;
+}
+}  // namespace
+
 fs::path Gallery::store(std::string_view title, std::span<const uint8_t> png) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
@@ -90,10 +111,7 @@ fs::path Gallery::store(std::string_view title, std::span<const uint8_t> png) {
     std::string stem = name.substr(0, name.size() - 4);
     for (int n = 1; n <= kMaxTries; ++n) {
       fs::path target = folder_ / (n == 1 ? name : stem + " (" + std::to_string(n) + ").png");
-      if (::link(tmp.c_str(), target.c_str()) == 0) {
-        ::unlink(tmp.c_str());
-        return target;
-      }
+      if (claimName(tmp, target)) return target;
       if (errno != EEXIST) fail(target, "cannot create");
     }
     errno = EEXIST;

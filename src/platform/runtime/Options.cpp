@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/math/NumberText.h"
+
 namespace gb {
 namespace {
 
@@ -9,6 +11,12 @@ template <class T>
 bool toNumber(const std::string& s, T& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool toNumber(const std::string& s, double& out) {
+  auto v = parseDouble(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 bool validMic(const std::string& m) {

@@ -16,7 +16,7 @@ namespace {
 enum class WaitKind { EndOfFrame, Frames, Seconds, RealSeconds };
 
 struct Waiting {
-  std::coroutine_handle<Routine::promise_type> handle;
+  co::coroutine_handle<Routine::promise_type> handle;
   bool hasOwner;
   std::weak_ptr<const void> owner;
   WaitKind kind = WaitKind::EndOfFrame;
@@ -102,12 +102,12 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-void WaitEndOfFrame::await_suspend(std::coroutine_handle<>) const { record(WaitKind::EndOfFrame, 0); }
-void WaitFrames::await_suspend(std::coroutine_handle<>) const {
+void WaitEndOfFrame::await_suspend(co::coroutine_handle<>) const { record(WaitKind::EndOfFrame, 0); }
+void WaitFrames::await_suspend(co::coroutine_handle<>) const {
   record(WaitKind::Frames, double(Time::frameCount() + (frames > 0 ? frames : 0)));
 }
-void WaitSeconds::await_suspend(std::coroutine_handle<>) const { record(WaitKind::Seconds, Time::time() + seconds); }
-void WaitRealSeconds::await_suspend(std::coroutine_handle<>) const {
+void WaitSeconds::await_suspend(co::coroutine_handle<>) const { record(WaitKind::Seconds, Time::time() + seconds); }
+void WaitRealSeconds::await_suspend(co::coroutine_handle<>) const {
   record(WaitKind::RealSeconds, Time::realTime() + seconds);
 }
 

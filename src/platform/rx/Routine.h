@@ -1,8 +1,8 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <memory>
 
+#include "platform/rx/Coroutine.h"
 #include "platform/scene/Object.h"
 
 namespace gb {
@@ -14,9 +14,9 @@ namespace gb {
 class Routine {
  public:
   struct promise_type {
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
@@ -29,32 +29,32 @@ class Routine {
 
  private:
   friend class Routines;
-  explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
-  std::coroutine_handle<promise_type> handle_;
+  explicit Routine(co::coroutine_handle<promise_type> h) : handle_(h) {}
+  co::coroutine_handle<promise_type> handle_;
 };
 
 // What a routine is waiting for.
 struct WaitEndOfFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const;
+  void await_suspend(co::coroutine_handle<> h) const;
   void await_resume() const noexcept {}
 };
 struct WaitFrames {
   int frames;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const;
+  void await_suspend(co::coroutine_handle<> h) const;
   void await_resume() const noexcept {}
 };
 struct WaitSeconds {  // scaled time
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const;
+  void await_suspend(co::coroutine_handle<> h) const;
   void await_resume() const noexcept {}
 };
 struct WaitRealSeconds {  // real time, whatever the time scale
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const;
+  void await_suspend(co::coroutine_handle<> h) const;
   void await_resume() const noexcept {}
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -23,11 +24,13 @@ class ManualSource : public MicrophoneSource {
   }
   void stop() override { sink_ = nullptr; }
   bool deliversInRealTime() const override { return true; }
+  bool arrivesDuringWaits() const override { return duringWaits; }
   void push(const std::vector<float>& v) {
     if (sink_) sink_->push(v.data(), v.size());
   }
   Microphone* sink_ = nullptr;
   int starts = 0;
+  bool duringWaits = true;
 };
 
 std::vector<float> count(size_t from, size_t n) {
@@ -120,6 +123,20 @@ TEST_F(MicrophoneTest, WaitingForFirstSamplesNeverStalls) {
   EXPECT_FALSE(mic.isCapturing());
   EXPECT_TRUE(Log::contains("cannot capture"));
   EXPECT_FALSE(mic.waitForFirstSamples(30));
+
+  // The browser's samples come between frames, on the thread that would wait for them.
+  auto browser = std::make_unique<ManualSource>();
+  browser->duringWaits = false;
+  ManualSource* b = browser.get();
+  mic.setSource(std::move(browser));
+  ASSERT_TRUE(mic.start());
+  Log::clear();
+  auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(mic.waitForFirstSamples(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  EXPECT_TRUE(Log::lines().empty());
+  b->push(count(1, 512));
+  EXPECT_TRUE(mic.waitForFirstSamples(30));
 }
 
 TEST_F(MicrophoneTest, ScriptedSignalsFollowTheVirtualClockExactly) {

@@ -1,0 +1,20 @@
+# cmake -DDIR=<page folder> -DTEMPLATE=<sw.js> -P WebServiceWorker.cmake
+# Writes DIR/sw.js from the template: @GB_WEB_FILES@ becomes the page's files, @GB_WEB_VERSION@ a
+# digest of their contents.
+file(GLOB files RELATIVE ${DIR} ${DIR}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(digests "")
+set(names "")
+foreach(f IN LISTS files)
+  if(IS_DIRECTORY ${DIR}/${f})
+    continue()
+  endif()
+  file(SHA256 ${DIR}/${f} d)
+  string(APPEND digests "${f}:${d}\n")
+  string(APPEND names "'${f}', ")
+endforeach()
+string(SHA256 GB_WEB_VERSION "${digests}")
+string(SUBSTRING ${GB_WEB_VERSION} 0 16 GB_WEB_VERSION)
+set(GB_WEB_FILES "['./', ${names}]")
+configure_file(${TEMPLATE} ${DIR}/sw.js @ONLY)
