@@ -26,6 +26,9 @@ add_library(SDL2_image::SDL2_image ALIAS SDL2_image::SDL2_image-static)
 add_library(SQLite::SQLite3 STATIC IMPORTED)
 set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION ${GB_WEB_PREFIX}/lib/libsqlite3.a
   INTERFACE_INCLUDE_DIRECTORIES ${GB_WEB_PREFIX}/include)
+add_library(PkgConfig::SPEEXDSP STATIC IMPORTED)
+set_target_properties(PkgConfig::SPEEXDSP PROPERTIES IMPORTED_LOCATION ${GB_WEB_PREFIX}/lib/libspeexdsp.a
+  INTERFACE_INCLUDE_DIRECTORIES ${GB_WEB_PREFIX}/include)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${GB_WEB_PREFIX}/include)
 find_package(Threads REQUIRED)
