@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace gb {
 
@@ -10,5 +12,9 @@ class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
+
+// Text quoted from a file or a library, made fit for one log line: line breaks and other
+// control characters become spaces, and past `maxBytes` it is cut (at a character) with "…".
+std::string oneLine(std::string_view text, size_t maxBytes = 200);
 
 }  // namespace gb

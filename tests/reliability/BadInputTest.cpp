@@ -72,7 +72,7 @@ TEST(BadInputTest, BrokenSceneStopsBeforeTheFirstFrame) {
     const char* name;
     const char* file;  // in the scene folder
     const char* from;
-    const char* to;
+    std::string to;
     const char* message;
   };
   const Case cases[] = {
@@ -88,6 +88,14 @@ TEST(BadInputTest, BrokenSceneStopsBeforeTheFirstFrame) {
       {"missing template", "policy_prompt.json", "\"policyPrefab\": \"Policy\"", "\"policyPrefab\": \"Nope\"",
        "no template named \"Nope\""},
       {"missing include", "glimmerbox.json", "\"menu.json\"", "\"nomenu.json\"", "nomenu.json"},
+      // Deep enough to overflow the stack of whatever recurses over it.
+      {"nested 100,000 deep", "glimmerbox.json", "\"nodes\"",
+       "\"deep\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"nodes\"", "nest more than 200 deep"},
+      {"include above the scene folder", "glimmerbox.json", "\"menu.json\"", "\"../scene/menu.json\"",
+       "\"../scene/menu.json\" is not a file name inside the scene folder"},
+      {"template that copies itself", "templates/policy.json", "{\"type\": \"Image\", \"color\": \"#12062bd9\"}",
+       "{\"type\": \"Image\", \"color\": \"#12062bd9\"}, {\"type\": \"PolicyAccept\", \"policyPrefab\": \"Policy\"}",
+       "template:Policy: the template makes copies of itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +124,16 @@ TEST(BadInputTest, BrokenPictureOfTheSceneStopsIt) {
        "\"pictures/play\" cannot be decoded"},
       {"truncated", [](const fs::path& p) { writeAll(p, readAll(p).substr(0, 60)); }, "\"pictures/play\" cannot be decoded"},
       {"missing", [](const fs::path& p) { fs::remove(p); }, "no picture \"pictures/play\""},
+      // Decoding would take 40 GB before any size check after it.
+      {"a header claiming 100,000 × 100,000 pixels",
+       [](const fs::path& p) {
+         std::string png = readAll(p);
+         const char side[4] = {0, 1, char(0x86), char(0xa0)};  // 100000, big-endian
+         png.replace(16, 4, side, 4);
+         png.replace(20, 4, side, 4);
+         writeAll(p, png);
+       },
+       "\"pictures/play\" claims 100000 × 100000 pixels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -435,6 +435,9 @@ void App::setMicrophone(const std::string& kind, const std::string& arg) {
     mic->hearTone(a);
   } else {
     auto bytes = [&]() {
+      std::error_code ec;
+      // A folder opens as a stream and fails only on reading, with the library's words alone.
+      if (!std::filesystem::is_regular_file(arg, ec)) throw Error("cannot read the microphone file " + arg + ": not a file");
       std::ifstream in(arg, std::ios::binary);
       if (!in) throw Error("cannot read the microphone file " + arg);
       return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

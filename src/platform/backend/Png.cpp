@@ -67,6 +67,18 @@ std::vector<uint8_t> encodePng(const RgbaImage& image) {
 
 RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what) {
   if (bytes.empty()) throw Error("the picture \"" + what + "\" is empty");
+  // The decoder allocates the whole picture before it looks at a pixel: the header's claim
+  // (IHDR's width and height, bytes 16 to 23) is checked first.
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() >= 24 && std::memcmp(bytes.data(), kSignature, 8) == 0) {
+    auto word = [&](size_t at) {
+      return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    uint32_t w = word(16), h = word(20);
+    if (uint64_t(w) * h > kMaxDecodedPixels)
+      throw Error("the picture \"" + what + "\" claims " + std::to_string(w) + " × " + std::to_string(h) +
+                  " pixels, more than the " + std::to_string(kMaxDecodedPixels) + " a picture may have");
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) throw Error("the picture \"" + what + "\" cannot be read: " + SDL_GetError());
   SDL_Surface* loaded = IMG_Load_RW(rw, 1);

@@ -1,6 +1,9 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -30,6 +33,8 @@ class TreeContext : public LoadContext {
   Node& top_;
   Scene& scene_;
 };
+
+constexpr int kMaxNodeDepth = 64;  // levels of children; the app's scene uses about a dozen
 
 class Loader {
  public:
@@ -72,10 +77,13 @@ class Loader {
       if (!nodes->isArray()) fail("", "\"nodes\" must be a list");
       for (auto& nd : nodes->asArray()) build(nd, holder, "", pending);
     }
+    std::map<Node*, std::vector<Node*>> uses;
     for (auto& [root, p] : templates) {
       TemplateTree ctx(*root, *scene);
       applyFields(p, ctx);
+      uses[root] = std::move(ctx.uses);
     }
+    refuseTemplateCycles(uses);
     TreeContext sceneCtx(holder, *scene);
     applyFields(pending, sceneCtx);
     SceneLoader::adopt(holder, *scene);
@@ -94,10 +102,42 @@ class Loader {
       if (rest.size() == first.size()) return &root_;
       return root_.find(rest.substr(first.size() + 1));
     }
-    Node* resolveTemplate(const std::string& name) override { return scene_.findTemplate(name); }
+    Node* resolveTemplate(const std::string& name) override {
+      Node* t = scene_.findTemplate(name);
+      if (t) uses.push_back(t);
+      return t;
+    }
     Node& root_;
     Scene& scene_;
+    std::vector<Node*> uses;  // the templates that this one's fields name
   };
+
+  // A template whose copies make copies of it again would grow without end once one is made.
+  void refuseTemplateCycles(const std::map<Node*, std::vector<Node*>>& uses) const {
+    enum class Mark { Open, Done };
+    std::map<Node*, Mark> marks;
+    std::vector<Node*> trail;
+    std::function<void(Node*)> visit = [&](Node* t) {
+      marks[t] = Mark::Open;
+      trail.push_back(t);
+      if (auto it = uses.find(t); it != uses.end())
+        for (Node* next : it->second) {
+          auto m = marks.find(next);
+          if (m == marks.end()) {
+            visit(next);
+          } else if (m->second == Mark::Open) {
+            std::string cycle;
+            for (auto at = std::find(trail.begin(), trail.end(), next); at != trail.end(); ++at)
+              cycle += "\"" + (*at)->name() + "\" → ";
+            fail("template:" + next->name(), "the template makes copies of itself (" + cycle + "\"" + next->name() + "\")");
+          }
+        }
+      trail.pop_back();
+      marks[t] = Mark::Done;
+    };
+    for (auto& [t, _] : uses)
+      if (!marks.contains(t)) visit(t);
+  }
 
   [[noreturn]] void fail(const std::string& nodePath, const std::string& msg, const std::string& field = "") const {
     std::string where = file_;
@@ -107,9 +147,14 @@ class Loader {
   }
 
   Value readTemplateFile(const std::string& rel) {
-    std::filesystem::path p = baseDir_ / rel;
+    // Like the resource store: the scene's files lie in its folder, never above or outside it.
+    std::filesystem::path relPath(rel);
+    bool outside = rel.empty() || relPath.is_absolute() || relPath.has_root_name();
+    for (auto& part : relPath) outside = outside || part == "..";
+    if (outside) fail("", "\"" + oneLine(rel) + "\" is not a file name inside the scene folder");
+    std::filesystem::path p = baseDir_ / relPath;
     std::ifstream in(p, std::ios::binary);
-    if (!in) fail("", "cannot read the file \"" + rel + "\"");
+    if (!in) fail("", "cannot read the file \"" + oneLine(rel) + "\"");
     std::stringstream ss;
     ss << in.rdbuf();
     try {
@@ -140,6 +185,8 @@ class Loader {
     }
     const Value* name = d.find("name");
     if (!name || !name->isString()) fail(parentPath, "a node needs a \"name\" text");
+    if (nodeDepth_ >= kMaxNodeDepth)
+      fail(parentPath, "nodes nest more than " + std::to_string(kMaxNodeDepth) + " levels deep");
     std::string path = parentPath + "/" + name->asString();
     if (parentPath == "template:") path = "template:" + name->asString();
     Node* n = parent.addChild(name->asString());
@@ -171,8 +218,11 @@ class Loader {
         fail(path, "unknown key \"" + key + "\"");
       }
     }
-    if (const Value* ch = d.find("children"))
+    if (const Value* ch = d.find("children")) {
+      ++nodeDepth_;
       for (auto& c : ch->asArray()) build(c, *n, path, pending);
+      --nodeDepth_;
+    }
     return n;
   }
 
@@ -231,6 +281,7 @@ class Loader {
   std::filesystem::path baseDir_;
   std::vector<std::unique_ptr<Value>> included_;  // kept alive: pending fields point into them
   int includeDepth_ = 0;
+  int nodeDepth_ = 0;  // of the node being built, over includes too
 };
 
 }  // namespace

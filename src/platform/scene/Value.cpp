@@ -66,10 +66,17 @@ nlohmann::ordered_json toNlohmann(const Value& v) {
 }  // namespace
 
 Value parseJson(const std::string& text) {
+  // Checked as the parser goes: what is built from the result (and taken apart again) recurses.
+  auto depthLimit = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    if (depth >= kMaxJsonDepth &&
+        (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start))
+      throw Error("invalid JSON: lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep");
+    return true;
+  };
   try {
-    return fromJson(nlohmann::json::parse(text));
+    return fromJson(nlohmann::json::parse(text, depthLimit));
   } catch (const nlohmann::json::exception& e) {
-    throw Error(std::string("invalid JSON: ") + e.what());
+    throw Error("invalid JSON: " + oneLine(e.what()));
   }
 }
 

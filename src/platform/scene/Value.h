@@ -49,7 +49,8 @@ class Value {
 };
 
 // JSON text in and out; the only place that includes the JSON library.
-Value parseJson(const std::string& text);  // throws gb::Error with line and column
+Value parseJson(const std::string& text);  // throws gb::Error with line and column, or past kMaxJsonDepth
+constexpr int kMaxJsonDepth = 200;         // lists and objects inside each other; a scene needs a few dozen
 std::string toJson(const Value& v, int indent = -1);
 
 }  // namespace gb

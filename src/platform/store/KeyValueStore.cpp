@@ -111,7 +111,7 @@ void prepareSchema(sqlite3* db, bool readOnly) {
   int appId = std::stoi(queryText(db, "PRAGMA application_id"));
   if (appId != kApplicationId) throw Unusable{"not a Glimmerbox settings database"};
   std::string check = queryText(db, "PRAGMA quick_check");
-  if (check != "ok") throw Unusable{"damaged: " + check};
+  if (check != "ok") throw Unusable{"damaged: " + oneLine(check)};
   if (queryText(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'") != "1")
     throw Unusable{"the entries table is missing"};
 }

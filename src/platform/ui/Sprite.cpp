@@ -103,10 +103,33 @@ void bleedColourIntoClearPixels(RgbaImage& img) {
   }
 }
 
+// Bytes of decoded pictures since the cache was last cleared, counted from their headers before
+// decoding, so that many large pictures cannot take the memory between them.
+std::atomic<uint64_t> gDecodedBytes{0};
+
+// Counts the picture in, or throws when it would take the decoded pictures past their bound.
+uint64_t reserveDecoded(std::string_view path, int width, int height) {
+  uint64_t need = uint64_t(width) * uint64_t(height) * 4;
+  if (gDecodedBytes.fetch_add(need) + need > Sprite::kMaxDecodedPictureBytes) {
+    gDecodedBytes.fetch_sub(need);
+    throw Error("the picture \"" + std::string(path) + "\" (" + std::to_string(width) + " × " + std::to_string(height) +
+                ") would take the decoded pictures past " + std::to_string(Sprite::kMaxDecodedPictureBytes >> 20) + " MB");
+  }
+  return need;
+}
+
 TexturePtr loadTexture(std::string_view path) {
   auto bytes = ResourceStore::readBytes(path);
   if (!bytes) throw Error("no picture \"" + std::string(path) + "\" in the resource store");
-  RgbaImage img = decodeImage(*bytes, std::string(path));
+  auto size = pngSize(*bytes);  // none: the decoder says what is wrong
+  uint64_t need = size ? reserveDecoded(path, size->first, size->second) : 0;
+  RgbaImage img;
+  try {
+    img = decodeImage(*bytes, std::string(path));
+  } catch (...) {
+    gDecodedBytes.fetch_sub(need);
+    throw;
+  }
   bleedColourIntoClearPixels(img);
   return std::make_shared<const Texture>(std::move(img));
 }
@@ -169,6 +192,11 @@ void Sprite::preload(const std::vector<std::string>& paths) {
     auto bytes = ResourceStore::readBytes(p);
     auto size = bytes ? pngSize(*bytes) : std::nullopt;
     if (!size) continue;  // load() says what is wrong when the picture is asked for
+    try {
+      reserveDecoded(p, size->first, size->second);
+    } catch (const Error&) {
+      continue;  // and so it does for a picture past the bound
+    }
     if (bytes->size() < smallestBytes) {
       smallestBytes = bytes->size();
       smallest = jobs.size();
@@ -236,6 +264,7 @@ std::shared_ptr<Sprite> Sprite::make(TexturePtr texture, std::string name, const
 void Sprite::clearCache() {
   decodeWorkers().finish();
   cache().clear();
+  gDecodedBytes = 0;
   borderTable() = {};
 }
 

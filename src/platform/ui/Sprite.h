@@ -44,6 +44,8 @@ class Sprite {
   static std::shared_ptr<const Sprite> load(std::string_view path, const SpriteOptions& options);  // not cached
   static std::shared_ptr<const Sprite> create(TexturePtr texture, std::string name, const SpriteOptions& options = {});
   static void clearCache();  // also forgets sprites.json (a new resource store)
+  // All pictures of the resource store decoded together stay below this; one more is refused.
+  static constexpr uint64_t kMaxDecodedPictureBytes = uint64_t(256) << 20;
   // Puts stored pictures into the cache at once, with their sizes from the files' headers, and
   // decodes them on other threads (decoding is most of a start-up); one drawn before it is
   // decoded is decoded then, by itself. A picture whose header is not read is left for load()

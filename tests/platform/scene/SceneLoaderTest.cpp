@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "helpers/SceneFixture.h"
+#include "helpers/ScratchFolder.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -151,6 +152,61 @@ TEST_F(SceneLoaderTest, BadScenesStopWithOneMessageNamingFileNodeAndField) {
     }
   }
   EXPECT_THROW(SceneLoader::loadText("{\"name\": \"x\", \"nodes\": [", "cut.json"), Error);
+}
+
+// Files made to hurt: each ends in one line that says what is wrong, without crashing or
+// hanging the loader.
+TEST_F(SceneLoaderTest, HostileScenesEndInOneLine) {
+  test::ScratchFolder dir;
+  dir.write("scene/part.json", R"({"name": "Part"})");
+  dir.write("outside.json", R"({"name": "Outside"})");
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += R"({"name": "N", "children": [)";
+      close += "]}";
+    }
+    return R"({"name": "deep", "nodes": [)" + open + R"({"name": "Leaf"})" + close + "]}";
+  };
+  auto wiring = [](const char* name, const char* prefab) {
+    return std::string(R"(")") + name + R"(": {"name": ")" + name + R"(", "children": [{"name": "In", "components": [{"type": "Wiring", "prefab": ")" + prefab + R"("}]}]})";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lists nested 100,000 deep", R"({"name": "x", "nodes": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "bad.json: invalid JSON: lists and objects nest more than 200 deep"},
+      {"nodes nested 65 deep", nested(65), "nodes nest more than 64 levels deep"},
+      {"a template that copies itself", "{\"name\": \"x\", \"templates\": {" + wiring("A", "A") + "}}",
+       "bad.json: template:A: the template makes copies of itself (\"A\" → \"A\")"},
+      {"two templates that copy each other", "{\"name\": \"x\", \"templates\": {" + wiring("A", "B") + ", " + wiring("B", "A") + "}}",
+       "the template makes copies of itself (\"A\" → \"B\" → \"A\")"},
+      {"an include above the scene folder", R"({"name": "x", "nodes": [{"include": "../outside.json"}]})",
+       "bad.json: \"../outside.json\" is not a file name inside the scene folder"},
+      {"an absolute include", R"({"name": "x", "nodes": [{"include": ")" + (dir / "outside.json").string() + R"("}]})",
+       "is not a file name inside the scene folder"},
+      {"a parse error amid many lines", "{\"name\": \"x\",\n\n\"nodes\": [tru\n\n\n]}", "bad.json: invalid JSON: "},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      SceneLoader::loadText(c.text, "bad.json", dir / "scene");
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find(c.message), std::string::npos) << m;
+      EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+      EXPECT_LE(m.size(), 400u);
+    }
+  }
+  // The limits leave room: a template naming another, and an include inside the folder.
+  EXPECT_NO_THROW(SceneLoader::loadText("{\"name\": \"x\", \"templates\": {" + wiring("A", "B") + ", " + wiring("B", "C") +
+                                            ", \"C\": {\"name\": \"C\"}}, \"nodes\": [{\"include\": \"part.json\"}]}",
+                                        "good.json", dir / "scene"));
+  EXPECT_NO_THROW(SceneLoader::loadText(nested(63), "good.json"));
 }
 
 }  // namespace

@@ -80,6 +80,22 @@ TEST_F(SpriteTest, APreloadedPictureThatFailsToDecodeShowsClearAndIsLogged) {
   Log::clear();
 }
 
+// Pictures that are each allowed may still not all fit in memory together.
+TEST_F(SpriteTest, DecodedPicturesTogetherStayWithinTheirBound) {
+  auto big = encodePng(RgbaImage(4096, 4096));  // 64 MB decoded, the most one picture may take
+  const int fit = int(Sprite::kMaxDecodedPictureBytes / (uint64_t(4096) * 4096 * 4));
+  for (int i = 0; i <= fit; ++i) folder.write("pictures/big" + std::to_string(i) + ".png", std::string(big.begin(), big.end()));
+  for (int i = 0; i < fit; ++i) ASSERT_NO_THROW(Sprite::load("pictures/big" + std::to_string(i))) << i;
+  try {
+    Sprite::load("pictures/big" + std::to_string(fit));
+    ADD_FAILURE() << "decoded past the bound";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"pictures/big" + std::to_string(fit) + "\" (4096 × 4096) would take"), std::string::npos) << e.what();
+  }
+  Sprite::clearCache();
+  EXPECT_NO_THROW(Sprite::load("pictures/big" + std::to_string(fit))) << "a cleared cache frees its share";
+}
+
 TEST_F(SpriteTest, PixelsReadFromTheBottomLeftWhenReadable) {
   SpritePtr s = Sprite::load("pictures/tile");
   EXPECT_EQ(s->pixel(0, 1).a, 255);  // the file's top row is y 1
