@@ -12,6 +12,7 @@
 #include "platform/device/DataFolder.h"
 #include "platform/device/Permission.h"
 #include "platform/device/Log.h"
+#include "platform/java/SharedFolder.h"
 #include "platform/java/BridgeAccess.h"
 #include "platform/java/PlayerClass.h"
 #include "platform/scene/Scene.h"
@@ -53,11 +54,7 @@ std::string picturesFolderText(std::string description) {
 JArg stringArg(const std::optional<std::string>& s) { return s ? JArg(*s) : JArg(nullptr); }
 
 // The folder the FileProvider serves; a file elsewhere cannot be handed to another app.
-std::filesystem::path sharedFolder() {
-  std::filesystem::path folder = DataFolder::path() / kSharedFolder;
-  std::filesystem::create_directories(folder);
-  return folder;
-}
+std::filesystem::path sharedFolder() { return SharedFolder::path(); }
 
 // Another app may read the file only through the FileProvider's content: URI with a read grant,
 // carried both as the stream and as the intent's ClipData (which the chooser passes on); a
@@ -195,7 +192,7 @@ Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filen
   co_await WaitEndOfFrame{};
   std::string file;
   try {
-    file = (sharedFolder() / (filename + ".png")).string();
+    file = SharedFolder::newFile(filename, ".png").string();
   } catch (const std::exception& e) {
     tellFailure(kShareFailed, "no folder to share the picture from", e);
     co_return;
@@ -206,6 +203,7 @@ Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filen
   try {
     written.get();
     sendIntent(text, "image/*", file, true);
+    SharedFolder::prune();
   } catch (const std::exception& e) {
     tellFailure(kShareFailed, "the picture could not be shared", e);
     co_return;

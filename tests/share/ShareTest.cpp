@@ -178,7 +178,8 @@ TEST_F(ShareTest, CaptureSizeAndSourceRectangleFollowTheRootAndRegionXScale) {
     display.reads.clear();
     useScreen(c.screen);
     placeRegion(c.size, c.pivot, c.scale);
-    share->OnShareTextWithImage("text", "geometry", *region);
+    const std::string name = "geometry-" + std::to_string(&c - cases);  // one name a share, as the app names them
+    share->OnShareTextWithImage("text", name, *region);
     frames(3);
     ASSERT_EQ(display.reads.size(), 1u);
     const RectF& r = display.reads[0];
@@ -186,7 +187,7 @@ TEST_F(ShareTest, CaptureSizeAndSourceRectangleFollowTheRootAndRegionXScale) {
     EXPECT_FLOAT_EQ(r.y, c.source.y);
     EXPECT_FLOAT_EQ(r.width, c.source.width);
     EXPECT_FLOAT_EQ(r.height, c.source.height);
-    RgbaImage png = readPng(sharedFile("geometry"));
+    RgbaImage png = readPng(sharedFile(name));
     EXPECT_EQ(png.width(), c.width);
     EXPECT_EQ(png.height(), c.height);
   }
@@ -230,7 +231,7 @@ TEST_F(ShareTest, ShareWorksOnAPhoneOfTheMinimumApiLevel) {
             "content://org.glimmerbox.fileprovider/shared/img_1.png");
 }
 
-TEST_F(ShareTest, TwoSharesInOneFrameCaptureTwiceAndWriteTheSameFileTwice) {
+TEST_F(ShareTest, TwoSharesInOneFrameOfTheSameNameCaptureTwiceIntoTwoFiles) {
   placeRegion({400, 300}, {540, 960});
   share->OnShareTextWithImage("first", "same", *region);
   share->OnShareTextWithImage("second", "same", *region);
@@ -239,11 +240,12 @@ TEST_F(ShareTest, TwoSharesInOneFrameCaptureTwiceAndWriteTheSameFileTwice) {
   ASSERT_EQ(host->intents().size(), 2u);
   EXPECT_EQ(host->intents()[0].extras.at("android.intent.extra.TEXT"), "first");
   EXPECT_EQ(host->intents()[1].extras.at("android.intent.extra.TEXT"), "second");
-  EXPECT_EQ(host->intents()[0].extras.at("android.intent.extra.STREAM"),
+  // The first file may still be read by the app it went to when the second is written.
+  EXPECT_NE(host->intents()[0].extras.at("android.intent.extra.STREAM"),
             host->intents()[1].extras.at("android.intent.extra.STREAM"));
   int pngs = 0;
   for (auto& e : std::filesystem::directory_iterator(dataFolder() / "shared")) pngs += e.path().extension() == ".png";
-  EXPECT_EQ(pngs, 1);
+  EXPECT_EQ(pngs, 2);
 }
 
 // The calls of a save at an API level: from 29 the PNG goes into MediaStore as it is, hidden until

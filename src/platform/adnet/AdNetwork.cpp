@@ -1,6 +1,7 @@
 #include "platform/adnet/AdNetwork.h"
 
 #include "platform/Error.h"
+#include "platform/RecordLimit.h"
 #include "platform/adnet/AdNetworkCore.h"
 
 namespace gb {
@@ -23,7 +24,7 @@ void AdNetworkCore::startLoad(AdFormat format, const std::shared_ptr<AdUnitState
   {
     std::lock_guard lock(mutex);
     if (unit->destroyed) throw Error("ad unit " + unit->unitId + " was destroyed and cannot load");
-    loads.push_back({format, unit->unitId, request.testDevices(), worker.clock().now()});
+    keepRecord(loads, AdLoadRecord{format, unit->unitId, request.testDevices(), worker.clock().now()});
     if (unit->loaded) return;
     generation = ++unit->generation;
     unit->loading = true;

@@ -32,6 +32,7 @@
 #include "platform/device/BackKey.h"
 #include "platform/device/Clock.h"
 #include "platform/device/DataFolder.h"
+#include "platform/java/SharedFolder.h"
 #include "platform/device/Language.h"
 #include "platform/device/Log.h"
 #include "platform/device/Permission.h"
@@ -197,6 +198,16 @@ std::string readText(const std::string& file) {
   return ss.str();
 }
 
+// What killed writes left behind, and shared files that other apps have long read.
+void removeLeftoversAtStart() {
+  try {
+    DataFolder::removeLeftovers(DataFolder::path());
+  } catch (const Error&) {
+    return;  // no data folder: the store has said so, and the Android host's need of it stops the start
+  }
+  SharedFolder::prune();
+}
+
 }  // namespace
 
 struct App::Impl {
@@ -241,6 +252,7 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   if (!o.dataDir.empty()) DataFolder::setOverride(std::filesystem::path(o.dataDir));
   if (!o.assetsDir.empty()) ResourceStore::setOverride(std::filesystem::path(o.assetsDir));
   KeyValueStore::setCurrent(KeyValueStore::openInDataFolder());
+  removeLeftoversAtStart();
   for (auto& [k, v] : o.store) writeStoreFlag(k, v);
 
   m.adView = std::make_unique<AdOverlayView>();  // first: the permission dialog draws above it

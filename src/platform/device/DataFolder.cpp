@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/device/Log.h"
 
 namespace gb {
 namespace fs = std::filesystem;
@@ -105,12 +107,40 @@ void DataFolder::writeFileAtomic(const fs::path& file, std::span<const uint8_t> 
     ::unlink(tmp.c_str());
     throw;
   }
+  syncFolder(folder);
+}
+
+void DataFolder::syncFolder(const fs::path& folder) {
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) fail(folder, "cannot open folder to sync it: " + reason());
   int rc = ::fsync(dir);
   int err = errno;
   ::close(dir);
   if (rc != 0) fail(folder, std::string("fsync of the folder failed: ") + std::strerror(err));
+}
+
+bool DataFolder::isLeftover(std::string_view name) {
+  size_t tmp = name.rfind(".tmp-");
+  return name.size() > 1 && name[0] == '.' && tmp != std::string_view::npos && tmp > 1 && name.size() - tmp == 11;
+}
+
+int DataFolder::removeLeftovers(const fs::path& folder, bool (*isLeftover)(std::string_view)) {
+  constexpr auto kMinAge = std::chrono::minutes(1);
+  int removed = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (; it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (!isLeftover(p.filename().string()) || !it->is_regular_file(ec)) continue;
+    auto written = it->last_write_time(ec);
+    if (ec || now - written < kMinAge) continue;
+    if (fs::remove(p, ec)) ++removed;
+    else if (ec) Log::error(p.string() + ": cannot remove what an interrupted write left: " + ec.message());
+  }
+  if (removed > 0) Log::info(folder.string() + ": removed " + std::to_string(removed) + " files that interrupted writes left");
+  return removed;
 }
 
 std::optional<std::vector<uint8_t>> DataFolder::readFile(const fs::path& file) {

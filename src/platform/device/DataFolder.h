@@ -24,6 +24,17 @@ class DataFolder {
   static void writeFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   static void writeFileAtomic(const std::filesystem::path& file, std::string_view text);
 
+  // Makes the folder's entries durable (a new or renamed file in it); throws gb::Error.
+  static void syncFolder(const std::filesystem::path& folder);
+
+  // The hidden temporary file of a writeFileAtomic: "." NAME ".tmp-XXXXXX".
+  static bool isLeftover(std::string_view fileName);
+  // Removes what interrupted writes left in the folder (files `isLeftover` accepts) once they
+  // are a minute old: another copy of the app may be writing one now. Errors are logged; a
+  // missing folder has none. Returns how many went.
+  static int removeLeftovers(const std::filesystem::path& folder,
+                             bool (*isLeftover)(std::string_view fileName) = &DataFolder::isLeftover);
+
   // The whole file; nullopt when it does not exist. Throws gb::Error when it exists but cannot be read.
   static std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& file);
 };

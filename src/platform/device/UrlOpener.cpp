@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/RecordLimit.h"
 #include "platform/device/Log.h"
 
 extern char** environ;
@@ -39,7 +40,7 @@ std::string findOnPath(std::string_view program) {
     size_t colon = rest.find(':');
     std::string_view dir = rest.substr(0, colon);
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    if (dir.empty()) continue;  // an empty entry would mean the working folder: never trusted
+    if (dir.empty() || dir[0] != '/') continue;  // "", "." or "bin" mean the working folder: never trusted
     std::string candidate = std::string(dir) + "/" + std::string(program);
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
@@ -51,7 +52,7 @@ void UrlOpener::open(const std::string& url) {
   Launcher launcher;
   {
     std::lock_guard lock(gMutex);
-    gOpened.push_back(url);
+    keepRecord(gOpened, url);
     launcher = gLauncher;
   }
   if (launcher) launcher(url);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/Error.h"
+#include "platform/RecordLimit.h"
 #include "platform/device/Log.h"
 #include "platform/java/FileUri.h"
 #include "platform/java/PlayerClass.h"
@@ -347,7 +348,7 @@ HostClass AndroidWorld::activityClass() {
 // As on Android there is no vibrate(): a vibration always says how long it lasts.
 HostClass AndroidWorld::vibratorClass() {
   auto record = [this](VibrationRecord r) {
-    vibrations_.push_back(std::move(r));
+    keepRecord(vibrations_, std::move(r));
     return HostValue{};
   };
   return {
@@ -434,7 +435,7 @@ HostValue AndroidWorld::startActivity(HostCall& call) {
       throw JavaThrow{"android.os.FileUriExposedException",
                       sent.extras[name] + " exposed beyond app through Intent.getExtras()"};
   }
-  intents_.push_back(sent);
+  keepRecord(intents_, sent);
   deliver(sent);
   return {};
 }
@@ -576,7 +577,8 @@ void AndroidWorld::publish(Media& m, const std::string& uri) {
   Gallery album(sub.empty() ? config_.picturesFolder : config_.picturesFolder / sub);
   if (!decodePngHeader(m.bytes)) throw JavaThrow{"java.io.IOException", "the written picture is not a PNG"};
   auto file = album.store(m.title, m.bytes);
-  gallery_.push_back({m.title, m.description, file, uri});
+  m.bytes = {};  // the picture lives in its file now
+  keepRecord(gallery_, GalleryEntry{m.title, m.description, file, uri});
 }
 
 HostValue AndroidWorld::decodeByteArray(HostCall& call) {
@@ -603,7 +605,7 @@ HostValue AndroidWorld::insertImage(HostCall& call) {
     if (!decodePngHeader(bitmap->bitmap.png)) throw Error("the bitmap does not hold a PNG picture");
     auto file = album_.store(title, bitmap->bitmap.png);
     std::string uri = "content://media/external/images/media/" + std::to_string(nextMediaId_++);
-    gallery_.push_back({title, description, file, uri});
+    keepRecord(gallery_, GalleryEntry{title, description, file, uri});
     return stringValue(uri);
   } catch (const std::exception& e) {
     Log::error(std::string("Failed to insert image: ") + e.what());

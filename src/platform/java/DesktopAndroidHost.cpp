@@ -5,6 +5,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/RecordLimit.h"
 #include "platform/device/Log.h"
 #include "platform/java/AndroidWorld.h"
 #include "platform/java/JavaTypes.h"
@@ -211,11 +212,11 @@ struct DesktopAndroidHost::Impl {
   auto recorded(JavaCallRecord record, Body&& body) {
     try {
       auto result = body(record);
-      calls.push_back(std::move(record));
+      keepRecord(calls, std::move(record));
       return result;
     } catch (const std::exception& e) {
       record.error = e.what();
-      calls.push_back(std::move(record));
+      keepRecord(calls, std::move(record));
       throw;
     }
   }

@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/Error.h"
+#include "platform/device/DataFolder.h"
 
 namespace gb {
 namespace fs = std::filesystem;
@@ -89,10 +92,19 @@ bool claimName(const fs::path& tmp, const fs::path& target) {
 }
 }  // namespace
 
+bool Gallery::isLeftover(std::string_view name) { return name.size() == 16 && name.starts_with(".incoming-"); }
+
 fs::path Gallery::store(std::string_view title, std::span<const uint8_t> png) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) throw Error("gallery " + folder_.string() + ": cannot make the folder: " + ec.message());
+  {
+    // Once a run for each album, before its first new picture: what killed saves left there.
+    static std::mutex mutex;
+    static std::set<fs::path> cleaned;
+    std::lock_guard lock(mutex);
+    if (cleaned.insert(folder_).second) DataFolder::removeLeftovers(folder_, &Gallery::isLeftover);
+  }
 
   std::string tmpl = (folder_ / ".incoming-XXXXXX").string();
   int fd = ::mkstemp(tmpl.data());
@@ -111,7 +123,10 @@ fs::path Gallery::store(std::string_view title, std::span<const uint8_t> png) {
     std::string stem = name.substr(0, name.size() - 4);
     for (int n = 1; n <= kMaxTries; ++n) {
       fs::path target = folder_ / (n == 1 ? name : stem + " (" + std::to_string(n) + ").png");
-      if (claimName(tmp, target)) return target;
+      if (claimName(tmp, target)) {
+        DataFolder::syncFolder(folder_);  // else a crash soon after may lose the new name
+        return target;
+      }
       if (errno != EEXIST) fail(target, "cannot create");
     }
     errno = EEXIST;

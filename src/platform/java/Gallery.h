@@ -22,6 +22,8 @@ class Gallery {
   // runs of dots made one, no leading dot or blank, ".png" added when missing, at most 200
   // bytes; "image.png" when nothing is left.
   static std::string fileNameFor(std::string_view title);
+  // The hidden file a store writes before it names the picture: ".incoming-XXXXXX".
+  static bool isLeftover(std::string_view fileName);
 
   const std::filesystem::path& folder() const { return folder_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 
 #include "helpers/ScratchFolder.h"
@@ -72,6 +73,34 @@ TEST_F(DataFolderTest, FailedAtomicWriteThrowsWithPathAndKeepsTheOldFile) {
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
   EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+
+// What a write killed between its temporary file and the rename leaves: gone once it is old
+// enough that no live write can own it; nothing else in the folder is touched.
+TEST_F(DataFolderTest, LeftoversOfInterruptedWritesGoOnceTheyAreAMinuteOld) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  struct Case {
+    const char* name;
+    bool stale;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".settings.db.tmp-Ab3dE9", true, true},
+      {".img_1.png.tmp-zzzzzz", true, true},
+      {".settings.db.tmp-Xy7pQ2", false, false},  // a write of another copy, under way
+      {"settings.db", true, false},
+      {".hidden", true, false},
+      {"a.tmp-123456", true, false},
+      {".x.tmp-1234567", true, false},
+  };
+  for (auto& c : cases) {
+    auto p = dir.write(c.name, "bytes");
+    if (c.stale) fs::last_write_time(p, old);
+  }
+  EXPECT_EQ(DataFolder::removeLeftovers(dir.path()), 2);
+  for (auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_EQ(DataFolder::removeLeftovers(dir / "missing"), 0);
 }
 
 }  // namespace

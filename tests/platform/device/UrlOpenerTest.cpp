@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "helpers/ScratchFolder.h"
+#include "platform/RecordLimit.h"
 #include "platform/device/Log.h"
 
 namespace gb {
@@ -68,6 +69,31 @@ TEST_F(UrlOpenerTest, MissingXdgOpenLogsOneLineAndStartsNothing) {
   ASSERT_EQ(Log::lines().size(), 2u);
   EXPECT_TRUE(Log::contains("xdg-open is not on PATH"));
   EXPECT_EQ(UrlOpener::openedUrls().size(), 1u);
+}
+
+
+// ".", "bin" or an empty entry name the working folder, where anyone may have put a program.
+TEST_F(UrlOpenerTest, OnlyAbsolutePathEntriesAreTried) {
+  for (const char* at : {"xdg-open", "bin/xdg-open"}) {
+    auto script = dir.write(at, "#!/bin/sh\ntouch ran\n");
+    ::chmod(script.c_str(), 0755);
+  }
+  auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ScopedEnv path("PATH", ".:bin::" + (dir / "empty").string());
+  pid_t pid = UrlOpener::spawnXdgOpen("https://example.org");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(pid, -1);
+  EXPECT_TRUE(Log::contains("xdg-open is not on PATH"));
+}
+
+TEST_F(UrlOpenerTest, ALongRunKeepsOnlyTheNewestAddresses) {
+  UrlOpener::setLauncher(nullptr);
+  for (int i = 0; i < 25000; ++i) UrlOpener::open("https://example.org/" + std::to_string(i));
+  auto opened = UrlOpener::openedUrls();
+  EXPECT_LE(opened.size(), kMaxRecords);
+  EXPECT_GE(opened.size(), kMaxRecords / 2);
+  EXPECT_EQ(opened.back(), "https://example.org/24999");
 }
 
 }  // namespace

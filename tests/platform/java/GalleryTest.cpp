@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -84,6 +85,17 @@ TEST(GalleryTest, AFolderThatCannotBeMadeFailsWithItsPath) {
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Pictures/Glimmerbox"), std::string::npos) << e.what();
   }
+}
+
+
+TEST(GalleryTest, AKilledSaveLeavesNothingThatOutlivesTheNextRun) {
+  test::ScratchFolder scratch;
+  auto folder = scratch / "Pictures/Glimmerbox";
+  auto left = scratch.write("Pictures/Glimmerbox/.incoming-Qw3rTy", "half a picture");
+  std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  Gallery(folder).store("shot", std::vector<uint8_t>{1, 2, 3});
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(folder / "shot.png"));
 }
 
 }  // namespace
