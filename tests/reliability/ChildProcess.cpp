@@ -28,7 +28,7 @@ void readSome(int& fd, std::string& into) {
 }  // namespace
 
 ChildResult runChild(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
-                     double timeoutSeconds) {
+                     double timeoutSeconds, const std::function<void()>& inChild) {
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -50,6 +50,7 @@ ChildResult runChild(const std::vector<std::string>& args, const std::vector<std
   if (pid == 0) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
+    if (inChild) inChild();
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,10 @@ struct ChildResult {
 
 // Runs `args` (args[0] is the program) with the environment plus `env`, waits for it at most
 // `timeoutSeconds` (then kills it) and collects what it wrote.
+// `inChild` runs in the child just before the program starts (limits, another user).
 ChildResult runChild(const std::vector<std::string>& args,
-                     const std::vector<std::pair<std::string, std::string>>& env = {}, double timeoutSeconds = 120);
+                     const std::vector<std::pair<std::string, std::string>>& env = {}, double timeoutSeconds = 120,
+                     const std::function<void()>& inChild = {});
 
 // The program beside the tests, with the headless flags every run here needs.
 std::vector<std::string> glimmerbox(const std::filesystem::path& dataDir, std::vector<std::string> more = {});

@@ -1,9 +1,14 @@
 // The monkey against the real program: a long run that must keep every invariant, the same
 // events for the same seed, and a planted fault reported with an event that replays it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -82,6 +87,57 @@ TEST(MonkeyRunTest, PlantedFaultIsReportedWithItsReplay) {
   ChildResult replay = runChild(monkey(again, index, "3", flags), headlessEnv(again.path()));
   EXPECT_EQ(replay.exitCode, 1);
   EXPECT_NE(replay.out.find("event #" + index + " "), std::string::npos) << replay.out;
+}
+
+// The monkey must notice a run that loses what the user did: a store it may only read, and a
+// disk that fills up. The kernel's file size limit stands in for the full disk (no mount
+// needed): every file stops growing at 64 KB, the store's log among them.
+TEST(MonkeyRunTest, ARunThatLosesWritesFails) {
+  constexpr uid_t kNobody = 65534;  // a user who may not write what root owns
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchFolder&)> prepare;
+    std::function<void()> inChild;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"a read-only store",
+       [](const ScratchFolder& data) {
+         ChildResult made = runChild(glimmerbox(data.path(), {"--store", "SoundEnabled=0"}), headlessEnv(data.path()));
+         ASSERT_EQ(made.exitCode, 0) << made.all();
+         ::chmod(data.path().c_str(), 0755);
+         if (::geteuid() == 0) {
+           for (auto& e : std::filesystem::recursive_directory_iterator(data.path()))
+             if (e.path().filename() != "settings.db") (void)::chown(e.path().c_str(), kNobody, kNobody);
+           (void)::chown(data.path().c_str(), kNobody, kNobody);
+         } else {
+           ::chmod((data / "settings.db").c_str(), 0444);
+         }
+       },
+       [] {
+         if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(120);
+       },
+       "at the start"},
+      {"a full disk", [](const ScratchFolder&) {},
+       [] {
+         ::signal(SIGXFSZ, SIG_IGN);  // a full disk fails the write; it sends no signal
+         rlimit limit{64 * 1024, 64 * 1024};
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       "event #"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder data;
+    c.prepare(data);
+    ChildResult r = runChild(monkey(data, "2000", "1"), headlessEnv(data.path()), 120, c.inChild);
+    EXPECT_EQ(r.signal, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+    ASSERT_EQ(r.exitCode, 1) << r.out;
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(r.out, m, std::regex("monkey: seed 1, " + std::string(c.where) +
+                                                       ".* broke an invariant: the app logged an error: .*(settings store|cannot)")))
+        << r.out;
+  }
 }
 
 }  // namespace

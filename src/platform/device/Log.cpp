@@ -7,11 +7,30 @@ namespace {
 std::mutex gMutex;
 std::vector<std::string> gLines;
 bool gEcho = true;
+size_t gErrors = 0;
+std::string gLastError;
 constexpr size_t kMaxKept = 10000;  // a long monkey run must not grow the log without bound
 }  // namespace
 
 void Log::info(std::string_view line) { write("", line); }
-void Log::error(std::string_view line) { write("error: ", line); }
+void Log::error(std::string_view line) {
+  {
+    std::lock_guard lock(gMutex);
+    ++gErrors;
+    gLastError = line;
+  }
+  write("error: ", line);
+}
+
+size_t Log::errorCount() {
+  std::lock_guard lock(gMutex);
+  return gErrors;
+}
+
+std::string Log::lastError() {
+  std::lock_guard lock(gMutex);
+  return gLastError;
+}
 
 void Log::write(std::string_view prefix, std::string_view line) {
   std::lock_guard lock(gMutex);
@@ -35,6 +54,8 @@ bool Log::contains(std::string_view text) {
 void Log::clear() {
   std::lock_guard lock(gMutex);
   gLines.clear();
+  gErrors = 0;
+  gLastError.clear();
 }
 
 void Log::setEcho(bool toStderr) {

@@ -15,6 +15,8 @@ class Log {
 
   static std::vector<std::string> lines();  // every line so far, oldest first
   static bool contains(std::string_view text);  // some line contains text
+  static size_t errorCount();                   // error lines since the last clear, kept or not
+  static std::string lastError();               // the latest error line; empty when none
   static void clear();
   static void setEcho(bool toStderr);  // tests silence the stderr copy
 

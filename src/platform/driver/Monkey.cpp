@@ -419,6 +419,8 @@ class Monkey {
 
   void check() {
     if (host_.ended()) throw Broken{"the app ended itself"};
+    // A write that failed, a handler that threw: what the app logs as an error, a user meets.
+    if (Log::errorCount() > 0) throw Broken{"the app logged an error: " + Log::lastError()};
     // Screen changes fade on scaled time: give them time to end, unless time stands still.
     double since = Time::time();
     while (!screensSettled() && Time::timeScale() > 0 && Time::time() - since <= o_.settleSeconds && !host_.ended())
