@@ -77,11 +77,11 @@ class Loader {
       if (!nodes->isArray()) fail("", "\"nodes\" must be a list");
       for (auto& nd : nodes->asArray()) build(nd, holder, "", pending);
     }
-    std::map<Node*, std::vector<Node*>> uses;
+    TemplateUses uses;  // in the order the templates were read, so a report names the same cycle everywhere
     for (auto& [root, p] : templates) {
       TemplateTree ctx(*root, *scene);
       applyFields(p, ctx);
-      uses[root] = std::move(ctx.uses);
+      uses.emplace_back(root, std::move(ctx.uses));
     }
     refuseTemplateCycles(uses);
     TreeContext sceneCtx(holder, *scene);
@@ -112,15 +112,17 @@ class Loader {
     std::vector<Node*> uses;  // the templates that this one's fields name
   };
 
+  using TemplateUses = std::vector<std::pair<Node*, std::vector<Node*>>>;
+
   // A template whose copies make copies of it again would grow without end once one is made.
-  void refuseTemplateCycles(const std::map<Node*, std::vector<Node*>>& uses) const {
+  void refuseTemplateCycles(const TemplateUses& uses) const {
     enum class Mark { Open, Done };
     std::map<Node*, Mark> marks;
     std::vector<Node*> trail;
     std::function<void(Node*)> visit = [&](Node* t) {
       marks[t] = Mark::Open;
       trail.push_back(t);
-      if (auto it = uses.find(t); it != uses.end())
+      if (auto it = std::find_if(uses.begin(), uses.end(), [t](auto& u) { return u.first == t; }); it != uses.end())
         for (Node* next : it->second) {
           auto m = marks.find(next);
           if (m == marks.end()) {
