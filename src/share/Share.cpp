@@ -105,12 +105,6 @@ void sendIntent(const std::string& text, const char* mimeType, const std::option
   }
 }
 
-int32_t apiLevel() {
-  JavaBridge& java = javaBridge();
-  LocalRef version = java.findClass("android.os.Build$VERSION");
-  return java.getStaticInt(version.get(), "SDK_INT");
-}
-
 }  // namespace
 
 void Share::setEditorRun(bool on) { editorRunFlag = on; }
@@ -219,7 +213,7 @@ Routine Share::Save(std::string path, RgbaImage image, std::string filename) {
   BackgroundWork::Task encoded = BackgroundWork::run([image = std::move(image), png] { *png = encodePng(image); });
   bool asked = false;
   try {
-    asked = apiLevel() < MEDIA_STORE_API_LEVEL && !Permission::isGranted(Permission::Kind::WriteStorage);
+    asked = androidApiLevel() < MEDIA_STORE_API_LEVEL && !Permission::isGranted(Permission::Kind::WriteStorage);
   } catch (const std::exception& e) {
     tellFailure(kSaveFailed, "the picture could not be saved", e);
     co_return;
@@ -282,7 +276,7 @@ std::optional<std::string> Share::SaveImageToGallery(const RgbaImage& texture2D,
 std::optional<std::string> Share::SaveImageToGallery(std::vector<uint8_t> png, const std::string& title,
                                                      const std::string& description) {
   JavaBridge& java = javaBridge();
-  if (apiLevel() >= MEDIA_STORE_API_LEVEL) return insertIntoMediaStore(std::move(png), title, description);
+  if (androidApiLevel() >= MEDIA_STORE_API_LEVEL) return insertIntoMediaStore(std::move(png), title, description);
   // The handles go out of scope in reverse order, also when a call throws: resolver, then class.
   LocalRef media = java.findClass(MediaStoreImagesMediaClass);
   LocalRef resolver = java.callObject(Activity(), "getContentResolver", "android.content.ContentResolver");

@@ -18,8 +18,7 @@ JObject Vibration::vibratorObject() {
         java.getStaticObject(s.playerClass.get(), "currentActivity", "android.app.Activity").get());
     s.vibrator = java.newGlobalRef(
         java.callObject(s.currentActivity.get(), "getSystemService", "java.lang.Object", {"vibrator"}).get());
-    LocalRef version = java.findClass("android.os.Build$VERSION");
-    s.sdkInt = java.getStaticInt(version.get(), "SDK_INT");
+    s.sdkInt = androidApiLevel();
     state_ = std::move(s);
   }
   return state_.vibrator.get();

@@ -519,11 +519,16 @@ std::optional<int32_t> intValue(const ContentValuesObject& v, const std::string&
 // The media store's images: an insert makes an entry (pending while IS_PENDING is 1), the
 // picture is written through openOutputStream, and an update of IS_PENDING to 0 publishes it.
 HostClass AndroidWorld::contentResolverClass() {
-  auto mediaOf = [this](const HostValue& uri) -> Media& {
+  // The entry's id in content://media/external/images/media/<id>; -1 for any other URI.
+  auto idOf = [](const HostValue& uri) -> int64_t {
     std::string text = requiredObject<UriObject>(uri)->text;
     std::string prefix = std::string(kImagesCollection) + "/";
-    auto it = text.rfind(prefix, 0) == 0 ? media_.find(std::atoll(text.c_str() + prefix.size())) : media_.end();
-    if (it == media_.end()) throw JavaThrow{"java.io.FileNotFoundException", "No item at " + text};
+    return text.rfind(prefix, 0) == 0 ? std::atoll(text.c_str() + prefix.size()) : -1;
+  };
+  auto mediaOf = [this, idOf](const HostValue& uri) -> Media& {
+    auto it = media_.find(idOf(uri));
+    if (it == media_.end())
+      throw JavaThrow{"java.io.FileNotFoundException", "No item at " + requiredObject<UriObject>(uri)->text};
     return it->second;
   };
   return {
@@ -547,10 +552,9 @@ HostClass AndroidWorld::contentResolverClass() {
                 return number_(std::make_shared<UriObject>(std::string(kImagesCollection) + "/" + std::to_string(id)));
               }),
        method("openOutputStream", {"android.net.Uri"}, "java.io.OutputStream",
-              [this, mediaOf](HostCall& c) -> HostValue {
+              [this, mediaOf, idOf](HostCall& c) -> HostValue {
                 mediaOf(c.args[0]);
-                std::string text = requiredObject<UriObject>(c.args[0])->text;
-                return number_(std::make_shared<OutputStreamObject>(std::atoll(text.c_str() + text.rfind('/') + 1)));
+                return number_(std::make_shared<OutputStreamObject>(idOf(c.args[0])));
               }),
        method("update", {"android.net.Uri", "android.content.ContentValues", kString, "java.lang.String[]"}, "int",
               [this, mediaOf](HostCall& c) -> HostValue {
@@ -563,9 +567,8 @@ HostClass AndroidWorld::contentResolverClass() {
                 return int32_t(1);
               }),
        method("delete", {"android.net.Uri", kString, "java.lang.String[]"}, "int",
-              [this](HostCall& c) -> HostValue {
-                std::string text = requiredObject<UriObject>(c.args[0])->text;
-                return int32_t(media_.erase(std::atoll(text.c_str() + text.rfind('/') + 1)));
+              [this, idOf](HostCall& c) -> HostValue {
+                return int32_t(media_.erase(idOf(c.args[0])));
               })},
       {}};
 }

@@ -13,4 +13,10 @@ JavaBridge& javaBridge() {
 void setJavaBridge(JavaBridge* bridge) { gCurrent = bridge; }
 bool hasJavaBridge() { return gCurrent != nullptr; }
 
+int32_t androidApiLevel() {
+  JavaBridge& java = javaBridge();
+  LocalRef version = java.findClass("android.os.Build$VERSION");
+  return java.getStaticInt(version.get(), "SDK_INT");
+}
+
 }  // namespace gb

@@ -10,4 +10,6 @@ JavaBridge& javaBridge();                // throws gb::Error when none is set
 void setJavaBridge(JavaBridge* bridge);  // not owned; nullptr clears
 bool hasJavaBridge();
 
+int32_t androidApiLevel();  // android.os.Build$VERSION.SDK_INT, through javaBridge()
+
 }  // namespace gb
