@@ -101,9 +101,9 @@ WavData decodeWav(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate) {
-  // Float samples in the extensible format with a fact chunk: strict readers want both for
-  // anything that is not plain integer PCM.
-  constexpr uint32_t kHeader = 80;
+  // Float samples with the extended format chunk (its cbSize field) and a fact chunk, as sox writes
+  // them: sox warns on the extensible format's mono header and on a float chunk without cbSize.
+  constexpr uint32_t kHeader = 58;
   if (mono.size() > (UINT32_MAX - kHeader) / 4) throw Error("too many samples for one WAV file");
   uint32_t dataBytes = uint32_t(mono.size() * 4);
   std::vector<uint8_t> o;
@@ -111,18 +111,14 @@ std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate) {
   o.insert(o.end(), {'R', 'I', 'F', 'F'});
   put32(o, kHeader - 8 + dataBytes);
   o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(o, 40);
-  put16(o, kExtensible);
+  put32(o, 18);
+  put16(o, kFloat);
   put16(o, 1);
   put32(o, uint32_t(sampleRate));
   put32(o, uint32_t(sampleRate) * 4);
   put16(o, 4);
   put16(o, 32);
-  put16(o, 22);  // the extension's size
-  put16(o, 32);  // valid bits per sample
-  put32(o, 4);   // channel mask: front centre
-  // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT
-  o.insert(o.end(), {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71});
+  put16(o, 0);  // no further extension
   o.insert(o.end(), {'f', 'a', 'c', 't'});
   put32(o, 4);
   put32(o, uint32_t(mono.size()));  // frames

@@ -183,20 +183,18 @@ TEST(WavEncodeTest, RoundTripsThroughTheDecoder) {
   EXPECT_EQ(w.samples, in);
 }
 
-// Strict readers (sox among them) warn about float samples in a plain format chunk or without a
-// fact chunk.
-TEST(WavEncodeTest, FloatSamplesGoInTheExtensibleFormatWithAFactChunk) {
+// Strict readers (sox among them) warn about float samples in a format chunk without its cbSize
+// field or without a fact chunk, and sox also about the extensible format's mono header.
+TEST(WavEncodeTest, FloatSamplesGoInTheExtendedFormatChunkWithAFactChunk) {
   Bytes expected;
   tag(expected, "RIFF");
-  put32(expected, 72 + 8);
+  put32(expected, 50 + 8);
   tag(expected, "WAVE");
   tag(expected, "fmt ");
-  put32(expected, 40);
-  for (uint32_t v : {0xfffeu, 1u}) put16(expected, v);  // extensible, mono
+  put32(expected, 18);
+  for (uint32_t v : {3u, 1u}) put16(expected, v);  // IEEE float, mono
   for (uint32_t v : {48000u, 48000u * 4}) put32(expected, v);
-  for (uint32_t v : {4u, 32u, 22u, 32u}) put16(expected, v);  // block, bits, extension size, valid bits
-  put32(expected, 4);                                         // front centre
-  expected.insert(expected.end(), {3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71});
+  for (uint32_t v : {4u, 32u, 0u}) put16(expected, v);  // block, bits, cbSize
   tag(expected, "fact");
   put32(expected, 4);
   put32(expected, 2);  // frames
