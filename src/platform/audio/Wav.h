@@ -17,7 +17,7 @@ struct WavData {
 // gb::Error that says what is wrong; no read goes past the bytes given.
 WavData decodeWav(std::span<const uint8_t> bytes);
 
-// A mono 32-bit float WAV file of the samples, in the extensible format with a fact chunk.
+// A mono 32-bit float WAV file of the samples, with the extended format chunk and a fact chunk.
 std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate);
 
 }  // namespace gb
