@@ -1,11 +1,13 @@
 // The monkey against the real program: a long run that must keep every invariant, the same
 // events for the same seed, and a planted fault reported with an event that replays it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -126,8 +128,22 @@ TEST(MonkeyRunTest, ARunThatLosesWritesFails) {
        },
        "event #"},
   };
+  // As root the read-only store is a store that user nobody may not write, so nobody must be able
+  // to run the program: not so when the build lies under a folder only root may enter (/root).
+  auto nobodyCanRunTheProgram = [&] {
+    if (::geteuid() != 0) return true;
+    if (::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0) return false;
+    bool can = ::faccessat(AT_FDCWD, GB_BINARY_DIR "/glimmerbox", X_OK, AT_EACCESS) == 0;
+    (void)::seteuid(0);
+    (void)::setegid(0);
+    return can;
+  };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "a read-only store" && !nobodyCanRunTheProgram()) {
+      std::printf("a read-only store: skipped, user nobody cannot reach %s\n", GB_BINARY_DIR);
+      continue;
+    }
     ScratchFolder data;
     c.prepare(data);
     ChildResult r = runChild(monkey(data, "2000", "1"), headlessEnv(data.path()), 120, c.inChild);
