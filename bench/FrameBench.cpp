@@ -62,6 +62,15 @@ void frameCost(benchmark::State& state, const Screen* screen) {
     state.SkipWithError(("the replay differs from the drawing in " + std::to_string(d) + " pixels").c_str());
   else if (uint64_t p = meter->plainDifference())
     state.SkipWithError(("the drawing differs from the plain drawing in " + std::to_string(p) + " pixels").c_str());
+  else {
+    FrameMeter::LookDifference look = meter->lookDifference();
+    state.counters["look_pixels"] = double(look.pixels);
+    state.counters["look_largest"] = double(look.largest);
+    if (look.largest > FrameMeter::kLookTolerance)
+      state.SkipWithError(("a layer differs from its elements faded one by one by " + std::to_string(look.largest) +
+                           " levels, more than " + std::to_string(FrameMeter::kLookTolerance))
+                              .c_str());
+  }
 }
 
 }  // namespace

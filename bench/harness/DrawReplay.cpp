@@ -44,6 +44,7 @@ void DrawReplay::beginFrame() {
   ops_.clear();
   vertices_.clear();
   indices_.clear();
+  bytes_.clear();
   lastVertices_ = nullptr;
   lastVertexCount_ = 0;
   recording_ = true;
@@ -73,7 +74,23 @@ void DrawReplay::recordGeometry(SDL_Texture* texture, const SDL_Vertex* vertices
   ops_.push_back(op);
 }
 
+void DrawReplay::recordTargetUpdate(SDL_Texture* texture, const void* pixels, int pitch) {
+  int h = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, nullptr, &h) != 0) return;
+  Op op{Op::UpdateTarget};
+  op.texture = texture;
+  op.pitch = pitch;
+  op.firstByte = bytes_.size();
+  op.byteCount = size_t(pitch) * size_t(h);
+  const auto* p = static_cast<const uint8_t*>(pixels);
+  bytes_.insert(bytes_.end(), p, p + op.byteCount);
+  ops_.push_back(op);
+}
+
 void DrawReplay::replay() const {
+  GB_REAL(SDL_SetRenderTarget);
+  GB_REAL(SDL_RenderReadPixels);
+  GB_REAL(SDL_UpdateTexture);
   GB_REAL(SDL_RenderClear);
   GB_REAL(SDL_RenderSetClipRect);
   GB_REAL(SDL_SetRenderDrawBlendMode);
@@ -110,6 +127,12 @@ void DrawReplay::replay() const {
         real_SDL_RenderGeometry(r, op.texture, vertices_.data() + op.firstVertex, int(op.vertexCount),
                                 op.indexed ? indices_.data() + op.firstIndex : nullptr, int(op.indexCount));
         break;
+      case Op::Target: real_SDL_SetRenderTarget(r, op.texture); break;
+      case Op::ReadPixels:
+        readBack_.resize(op.byteCount);
+        real_SDL_RenderReadPixels(r, op.hasSrc ? &op.src : nullptr, op.format, readBack_.data(), op.pitch);
+        break;
+      case Op::UpdateTarget: real_SDL_UpdateTexture(op.texture, nullptr, bytes_.data() + op.firstByte, op.pitch); break;
     }
   }
 }
@@ -260,6 +283,43 @@ int SDL_SetTextureBlendMode(SDL_Texture* t, SDL_BlendMode mode) {
     rec->record(op);
   }
   return real_SDL_SetTextureBlendMode(t, mode);
+}
+
+int SDL_SetRenderTarget(SDL_Renderer* r, SDL_Texture* t) {
+  GB_REAL(SDL_SetRenderTarget);
+  if (auto* rec = gb::bench::recorderFor(r)) {
+    Op op{Op::Target};
+    op.texture = t;
+    rec->record(op);
+  }
+  return real_SDL_SetRenderTarget(r, t);
+}
+
+int SDL_RenderReadPixels(SDL_Renderer* r, const SDL_Rect* rect, Uint32 format, void* pixels, int pitch) {
+  GB_REAL(SDL_RenderReadPixels);
+  int rc = real_SDL_RenderReadPixels(r, rect, format, pixels, pitch);
+  if (auto* rec = gb::bench::recorderFor(r)) {
+    Op op{Op::ReadPixels};
+    op.hasSrc = rect != nullptr;
+    if (rect) op.src = *rect;
+    op.format = format;
+    op.pitch = pitch;
+    int h = rect ? rect->h : 0;
+    if (!rect) SDL_GetRendererOutputSize(r, nullptr, &h);
+    op.byteCount = size_t(pitch) * size_t(h);
+    rec->record(op);
+  }
+  return rc;
+}
+
+// Only the updates of textures that are drawn into: a picture's upload is done once and kept.
+int SDL_UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch) {
+  GB_REAL(SDL_UpdateTexture);
+  int access = 0;
+  if (auto* rec = DrawReplay::recording(); rec && !rect && SDL_QueryTexture(t, nullptr, &access, nullptr, nullptr) == 0 &&
+                                           access == SDL_TEXTUREACCESS_TARGET)
+    rec->recordTargetUpdate(t, pixels, pitch);
+  return real_SDL_UpdateTexture(t, rect, pixels, pitch);
 }
 
 int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* vertices, int num_vertices, const int* indices,

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace gb::bench {
@@ -24,7 +25,7 @@ class DrawReplay {
 
   struct Op {
     enum Kind { Clear, Clip, NoClip, Blend, Color, FillRectF, FillRect, CopyF, CopyExF, Copy, ColorMod, AlphaMod,
-                TextureBlend, Geometry } kind;
+                TextureBlend, Geometry, Target, ReadPixels, UpdateTarget } kind;
     SDL_Texture* texture = nullptr;
     SDL_Rect rect{}, src{};
     SDL_FRect dst{};
@@ -35,10 +36,15 @@ class DrawReplay {
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     bool indexed = false;
+    size_t firstByte = 0, byteCount = 0;  // ReadPixels: the size read; UpdateTarget: its pixels
+    Uint32 format = 0;
+    int pitch = 0;
   };
   void record(const Op& op);  // the SDL calls, for the renderer they are on
   void recordGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount);
+  // A layer's pixels written back into it (a texture that is drawn into), kept for the replay.
+  void recordTargetUpdate(SDL_Texture* texture, const void* pixels, int pitch);
   SDL_Renderer* renderer() const { return renderer_; }
   static DrawReplay* recording();  // the recorder between beginFrame and endFrame, or null
 
@@ -48,6 +54,8 @@ class DrawReplay {
   std::vector<Op> ops_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<uint8_t> bytes_;
+  mutable std::vector<uint8_t> readBack_;
   const SDL_Vertex* lastVertices_ = nullptr;  // the drawer passes one array to every call
   int lastVertexCount_ = 0;
 };

@@ -1,6 +1,9 @@
 #include "harness/FrameMeter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +138,62 @@ uint64_t FrameMeter::plainDifference() {
   for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) differ += fast[i] != plain[i];
   list_.clear();
   return differ;
+}
+
+namespace {
+// The list with its layers undone: each element inside takes the layers' alphas itself.
+void fadeOneByOne(const DrawList& from, DrawList& to) {
+  to.clear();
+  const auto& commands = from.commands();
+  std::vector<float> scale(from.vertices().size(), 1);
+  float alpha = 1;
+  std::vector<float> outer;
+  for (const DrawCommand& c : commands) {
+    if (c.step == DrawStep::BeginLayer) {
+      outer.push_back(alpha);
+      alpha *= c.layerAlpha / 255.0f;
+    } else if (c.step == DrawStep::EndLayer && !outer.empty()) {
+      alpha = outer.back();
+      outer.pop_back();
+    }
+    for (uint32_t i = 0; i < c.indexCount; ++i) scale[size_t(from.indices()[c.firstIndex + i])] = alpha;
+  }
+  for (size_t v = 0; v < scale.size(); ++v) {
+    DrawVertex dv = from.vertices()[v];
+    dv.color.a = uint8_t(std::lround(dv.color.a * scale[v]));
+    to.vertex(dv);
+  }
+  for (const DrawCommand& c : commands) {
+    if (c.step != DrawStep::Triangles || c.indexCount == 0) continue;
+    if (c.clipped) to.pushClip(c.clip);
+    to.beginMesh(c.texture);
+    const int* idx = from.indices().data() + c.firstIndex;
+    for (uint32_t i = 0; i + 3 <= c.indexCount; i += 3) to.triangle(0, idx[i], idx[i + 1], idx[i + 2]);
+    if (c.clipped) to.popClip();
+  }
+}
+}  // namespace
+
+FrameMeter::LookDifference FrameMeter::lookDifference() {
+  nextRoundIfDue();
+  frameworkPhase();
+  drawingPhase();
+  plainPhase();  // keeps the plain drawer in step with the frames
+  DrawList oneByOne;
+  fadeOneByOne(list_, oneByOne);
+  plainDrawer_->draw(oneByOne, kHeight);
+  SDL_RenderFlush(plainRenderer_);
+  const auto* drawn = static_cast<const uint32_t*>(surface_->pixels);
+  const auto* faded = static_cast<const uint32_t*>(plainSurface_->pixels);
+  LookDifference d;
+  for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(drawn[i] >> shift & 255) - int(faded[i] >> shift & 255)));
+    d.pixels += most > 1;
+    d.largest = std::max(d.largest, most);
+  }
+  list_.clear();
+  return d;
 }
 
 uint64_t FrameMeter::replayDifference() {

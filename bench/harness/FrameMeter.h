@@ -46,6 +46,17 @@ class FrameMeter {
   // The drawer's picture against the same frame drawn without its shortcuts (every call as it
   // comes): a shortcut must not draw anything else. Returns the count of differing pixels.
   uint64_t plainDifference();
+  // The drawer's picture against the same frame with every element of a layer faded on its own,
+  // the look before layers: the same wherever no layer fades, and otherwise only where a fading
+  // group's pictures lie, by a·(1 − a) of the contrast for a picture straight on its group's
+  // background and, where k pictures stack, (1 − a)·(1 − (1 − a)^k) of it: under half of it
+  // for three. kLookTolerance is that half; more means a layer drawn wrong.
+  struct LookDifference {
+    uint64_t pixels = 0;  // differing by more than one level in a channel
+    int largest = 0;      // levels, in the channel that differs most
+  };
+  LookDifference lookDifference();
+  static constexpr int kLookTolerance = 128;
   size_t drawCalls() const { return replay_.calls(); }
 
   // The three phases on their own, never inlined, so that a profiler can tell them apart by name.

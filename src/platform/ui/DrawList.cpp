@@ -33,7 +33,7 @@ DrawCommand& DrawList::batchFor(const Texture* texture) {
   RectF clip = clipped ? clips_.back() : RectF{};
   if (!commands_.empty() && commands_.size() != appEnd_) {
     DrawCommand& last = commands_.back();
-    if (last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip)) return last;
+    if (last.step == DrawStep::Triangles && last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip)) return last;
   }
   commands_.push_back({texture, uint32_t(indices_.size()), 0, clipped, clip});
   return commands_.back();
@@ -68,6 +68,16 @@ void DrawList::pushClip(const RectF& r) { clips_.push_back(clips_.empty() ? r : 
 
 void DrawList::popClip() {
   if (!clips_.empty()) clips_.pop_back();
+}
+
+void DrawList::beginLayer(uint8_t alpha) {
+  bool clipped = !clips_.empty();
+  commands_.push_back({nullptr, uint32_t(indices_.size()), 0, clipped, clipped ? clips_.back() : RectF{},
+                       DrawStep::BeginLayer, alpha});
+}
+
+void DrawList::endLayer() {
+  commands_.push_back({nullptr, uint32_t(indices_.size()), 0, false, RectF{}, DrawStep::EndLayer, 255});
 }
 
 void DrawList::keepAlive(const TexturePtr& t) {

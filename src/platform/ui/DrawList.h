@@ -26,12 +26,21 @@ struct DrawVertex {
   Vec2 uv;        // texture coordinates 0..1, origin bottom left; ignored without a texture
 };
 
-// One batch: triangles with one texture (or none: plain colour) under one clip rectangle.
+enum class DrawStep : uint8_t {
+  Triangles,   // a batch of triangles
+  BeginLayer,  // the commands up to the matching EndLayer form one layer
+  EndLayer,
+};
+
+// One batch: triangles with one texture (or none: plain colour) under one clip rectangle; or
+// the start or end of a layer, which has no triangles of its own.
 struct DrawCommand {
   const Texture* texture = nullptr;
   uint32_t firstIndex = 0, indexCount = 0;
   bool clipped = false;
-  RectF clip;  // screen pixels, when clipped
+  RectF clip;  // screen pixels, when clipped; a layer's clip applies to its blending
+  DrawStep step = DrawStep::Triangles;
+  uint8_t layerAlpha = 255;  // BeginLayer: the alpha the composed layer is blended with
 };
 
 // What one frame draws, in drawing order, independent of any drawing library. Clearing keeps
@@ -50,6 +59,12 @@ class DrawList {
 
   void pushClip(const RectF& r);  // intersected with the current clip
   void popClip();
+
+  // What is added between these two is composed on its own at full alpha, over a clear picture,
+  // and that picture is blended over what lies under it with `alpha`: a group that fades as one,
+  // whose overlapping elements do not show through one another. Layers nest.
+  void beginLayer(uint8_t alpha);
+  void endLayer();
 
   // Everything added so far is the app's own layers; what follows is drawn over them and starts
   // a command of its own. Without a mark, the whole list is the app's.

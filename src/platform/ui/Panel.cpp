@@ -6,6 +6,7 @@ GB_REGISTER_COMPONENT(Panel, Component) {
   t.field("alpha", &Panel::alpha);
   t.field("interactable", &Panel::interactable);
   t.field("blocksRaycasts", &Panel::blocksRaycasts);
+  t.field("layered", &Panel::layered);
 }
 
 bool Panel::shown() const { return node().activeInHierarchy() && alpha == 1.0f; }

@@ -78,9 +78,20 @@ namespace {
 
 void drawTree(Node& n, float alpha, DrawList& list) {
   if (!n.activeSelf()) return;
+  bool layered = false;
   for (auto& c : n.components())
-    if (auto* p = dynamic_cast<const Panel*>(c.get()); p && p->enabled() && !p->removed()) alpha *= p->alpha;
+    if (auto* p = dynamic_cast<const Panel*>(c.get()); p && p->enabled() && !p->removed()) {
+      alpha *= p->alpha;
+      layered = layered || p->layered;
+    }
   if (alpha <= 0) return;
+  uint8_t layerAlpha = toRgba8({1, 1, 1, alpha}).a;
+  layered = layered && layerAlpha < 255;
+  if (layered) {
+    if (layerAlpha == 0) return;
+    list.beginLayer(layerAlpha);
+    alpha = 1;
+  }
   for (auto& c : n.components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
     if (!g || !usable(*g)) continue;
@@ -96,6 +107,7 @@ void drawTree(Node& n, float alpha, DrawList& list) {
   if (clips) list.pushClip(UiRect::screenRect(n));
   for (size_t i = 0; i < n.childCount(); ++i) drawTree(*n.child(i), alpha, list);
   if (clips) list.popClip();
+  if (layered) list.endLayer();
 }
 
 }  // namespace

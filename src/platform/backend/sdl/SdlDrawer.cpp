@@ -28,6 +28,8 @@ SdlDrawer::~SdlDrawer() {
   for (auto& [key, s] : scaled_)
     if (s.texture) SDL_DestroyTexture(s.texture);
   if (layer_) SDL_DestroyTexture(layer_);
+  for (GroupLayer& g : groupLayers_)
+    if (g.texture) SDL_DestroyTexture(g.texture);
   if (blendRenderer_) SDL_DestroyRenderer(blendRenderer_);
   if (blendPixel_) SDL_FreeSurface(blendPixel_);
 }
@@ -203,7 +205,7 @@ bool SdlDrawer::screenFill(const DrawList& list, Pos at, bool opaque) const {
   const auto& commands = list.commands();
   if (at.command >= commands.size()) return false;
   const DrawCommand& cmd = commands[at.command];
-  if (cmd.texture || cmd.clipped || at.index + 6 > cmd.indexCount) return false;
+  if (cmd.step != DrawStep::Triangles || cmd.texture || cmd.clipped || at.index + 6 > cmd.indexCount) return false;
   const int* idx = list.indices().data() + cmd.firstIndex + at.index;
   int b = idx[0];
   if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
@@ -253,7 +255,7 @@ SdlDrawer::Pos SdlDrawer::firstVisible(const DrawList& list, SDL_Color& clear) {
   Pos start;
   const auto& commands = list.commands();
   for (size_t c = 0; c < std::min(commands.size(), shortcutEnd_); ++c)
-    for (uint32_t i = 0; i + 6 <= commands[c].indexCount; i += 3)
+    for (uint32_t i = 0; !nested_[c] && i + 6 <= commands[c].indexCount; i += 3)
       if (screenFill(list, {c, i}, true)) {
         start = next(list, {c, i});
         clear = vertices_[size_t(list.indices()[commands[c].firstIndex + i])].color;
@@ -287,10 +289,16 @@ void SdlDrawer::describeLayer(const DrawList& list, Pos from, Pos to, SDL_Color 
   const auto& commands = list.commands();
   for (size_t c = from.command; c <= to.command && c < commands.size(); ++c) {
     const DrawCommand& cmd = commands[c];
-    uint32_t first = c == from.command ? from.index : 0, end = c == to.command ? to.index : cmd.indexCount;
-    if (end <= first) continue;
     uint32_t clip[4];
     std::memcpy(clip, &cmd.clip, sizeof clip);
+    if (cmd.step != DrawStep::Triangles) {
+      if (c < to.command)
+        out.batches.insert(out.batches.end(), {uint64_t(cmd.step) << 8 | cmd.layerAlpha, uint64_t(cmd.clipped),
+                                               clip[0], clip[1], clip[2], clip[3]});
+      continue;
+    }
+    uint32_t first = c == from.command ? from.index : 0, end = c == to.command ? to.index : cmd.indexCount;
+    if (end <= first) continue;
     out.batches.insert(out.batches.end(), {cmd.texture ? cmd.texture->id() : 0, uint64_t(cmd.clipped), clip[0], clip[1],
                                            clip[2], clip[3], uint64_t(end - first)});
     const int* idx = list.indices().data() + cmd.firstIndex;
@@ -305,7 +313,7 @@ SdlDrawer::Pos SdlDrawer::drawLayer(const DrawList& list, Pos from, SDL_Color cl
   Pos end = from;
   const auto& commands = list.commands();
   for (size_t c = from.command; c < std::min(commands.size(), shortcutEnd_); ++c)
-    for (uint32_t i = c == from.command ? from.index : 0; i + 6 <= commands[c].indexCount; i += 3)
+    for (uint32_t i = c == from.command ? from.index : 0; !nested_[c] && i + 6 <= commands[c].indexCount; i += 3)
       if (screenFill(list, {c, i}, false)) end = next(list, {c, i});
   if (end == from) {
     lastLayerSeen_ = layerValid_ = false;
@@ -347,21 +355,21 @@ void SdlDrawer::drawRange(const DrawList& list, Pos from, Pos to, float h) {
   const auto& commands = list.commands();
   for (size_t c = from.command; c < commands.size() && (c < to.command || (c == to.command && to.index > 0)); ++c) {
     const DrawCommand& cmd = commands[c];
+    if (cmd.step == DrawStep::BeginLayer) {
+      if (clipped) clearClip();
+      clipped = false;
+      size_t end = layerEnd(list, c);
+      drawGroupLayer(list, c, end, h);
+      c = end;
+      continue;
+    }
     uint32_t first = c == from.command ? from.index : 0, n = c == to.command ? to.index : cmd.indexCount;
-    if (n <= first) continue;
+    if (cmd.step != DrawStep::Triangles || n <= first) continue;
     if (cmd.clipped) {
-      // SDL clips to whole pixels with the origin at the top left.
-      int l = int(std::floor(cmd.clip.x)), r = int(std::ceil(cmd.clip.right()));
-      int top = int(std::floor(h - cmd.clip.top())), bottom = int(std::ceil(h - cmd.clip.y));
-      if (r <= l || bottom <= top) continue;
-      SDL_Rect rect{l, top, r - l, bottom - top};
-      SDL_RenderSetClipRect(renderer_, &rect);
-      SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
-      if (!SDL_IntersectRect(&rect, &whole, &clip_)) clip_ = SDL_Rect{};
+      if (!setClip(cmd, h)) continue;
       clipped = true;
     } else if (clipped) {
-      SDL_RenderSetClipRect(renderer_, nullptr);
-      clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
+      clearClip();
       clipped = false;
     }
     SDL_Texture* tex = nullptr;
@@ -391,10 +399,102 @@ void SdlDrawer::drawRange(const DrawList& list, Pos from, Pos to, float h) {
     }
     flush(n);
   }
-  if (clipped) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
+  if (clipped) clearClip();
+}
+
+bool SdlDrawer::setClip(const DrawCommand& cmd, float h) {
+  // SDL clips to whole pixels with the origin at the top left.
+  int l = int(std::floor(cmd.clip.x)), r = int(std::ceil(cmd.clip.right()));
+  int top = int(std::floor(h - cmd.clip.top())), bottom = int(std::ceil(h - cmd.clip.y));
+  if (r <= l || bottom <= top) return false;
+  SDL_Rect rect{l, top, r - l, bottom - top};
+  SDL_RenderSetClipRect(renderer_, &rect);
+  SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
+  if (!SDL_IntersectRect(&rect, &whole, &clip_)) clip_ = SDL_Rect{};
+  return true;
+}
+
+void SdlDrawer::clearClip() {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_ = SDL_Rect{0, 0, outputWidth_, outputHeight_};
+}
+
+size_t SdlDrawer::layerEnd(const DrawList& list, size_t begin) const {
+  const auto& commands = list.commands();
+  int depth = 0;
+  for (size_t c = begin; c < commands.size(); ++c) {
+    if (commands[c].step == DrawStep::BeginLayer) ++depth;
+    else if (commands[c].step == DrawStep::EndLayer && --depth == 0) return c;
   }
+  return commands.size();
+}
+
+void SdlDrawer::drawGroupLayer(const DrawList& list, size_t begin, size_t end, float h) {
+  const DrawCommand mark = list.commands()[begin];
+  if (groupsUsed_ == groupLayers_.size()) groupLayers_.emplace_back();
+  GroupLayer& g = groupLayers_[groupsUsed_++];  // a deque: nested layers added below keep it in place
+  Pos from{begin + 1, 0}, to{end, 0};
+  // An opaque layer needs no alpha of its own, and blends as one alpha for the whole picture.
+  bool opaque = screenFill(list, from, true);
+  Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  Uint32 has = 0;
+  int w = 0, hh = 0;
+  if (g.texture && (SDL_QueryTexture(g.texture, &has, nullptr, &w, &hh) != 0 || has != format || w != outputWidth_ ||
+                    hh != outputHeight_)) {
+    SDL_DestroyTexture(g.texture);
+    g.texture = nullptr;
+  }
+  if (!g.texture) {
+    g.valid = false;
+    g.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, outputWidth_, outputHeight_);
+    if (!g.texture) {
+      Log::error(std::string("a layer cannot be made, drawn without it: ") + SDL_GetError());
+      drawRange(list, from, to, h);
+      return;
+    }
+  }
+  bool same = false;
+  if (shortcuts_) {
+    describeLayer(list, from, to, SDL_Color{}, groupNow_);
+    same = g.valid && groupNow_ == g.source;
+    std::swap(groupNow_, g.source);
+  }
+  if (!same) {
+    SDL_Texture* outer = SDL_GetRenderTarget(renderer_);
+    g.valid = SDL_SetRenderTarget(renderer_, g.texture) == 0;
+    if (!g.valid) {
+      Log::error(std::string("a layer cannot be drawn: ") + SDL_GetError());
+      return;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    drawRange(list, from, to, h);
+    if (!opaque) unmultiply(g.texture);
+    SDL_SetRenderTarget(renderer_, outer);
+    ++groupsComposed_;
+  }
+  if (mark.clipped && !setClip(mark, h)) return;
+  SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(g.texture, mark.layerAlpha);
+  SDL_SetTextureColorMod(g.texture, 255, 255, 255);
+  SDL_RenderCopy(renderer_, g.texture, nullptr, nullptr);
+  if (mark.clipped) clearClip();
+}
+
+void SdlDrawer::unmultiply(SDL_Texture* layer) {
+  readBack_.resize(size_t(outputWidth_) * size_t(outputHeight_));
+  int pitch = outputWidth_ * 4;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), pitch) != 0) {
+    Log::error(std::string("a layer cannot be read back: ") + SDL_GetError());
+    return;
+  }
+  for (uint32_t& px : readBack_) {
+    uint32_t a = px >> 24;
+    if (a == 0 || a == 255) continue;
+    auto plain = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    px = a << 24 | plain(px >> 16 & 255) << 16 | plain(px >> 8 & 255) << 8 | plain(px & 255);
+  }
+  SDL_UpdateTexture(layer, nullptr, readBack_.data(), pitch);
 }
 
 void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function<void()>& atAppLayersEnd) {
@@ -414,6 +514,15 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
   // With a hook the shortcuts look at the app's layers alone, which must be drawn whatever
   // covers them later (a full-screen ad).
   shortcutEnd_ = atAppLayersEnd ? list.appLayersEnd() : SIZE_MAX;
+  nested_.assign(list.commands().size(), false);
+  int depth = 0;
+  for (size_t c = 0; c < list.commands().size(); ++c) {
+    DrawStep step = list.commands()[c].step;
+    if (step == DrawStep::EndLayer && depth > 0) --depth;
+    nested_[c] = depth > 0 || step != DrawStep::Triangles;
+    if (step == DrawStep::BeginLayer) ++depth;
+  }
+  groupsUsed_ = groupsComposed_ = 0;
   SDL_Color background{0, 0, 0, 255};
   Pos start = shortcuts_ ? firstVisible(list, background) : Pos{};
   drawBlend_ = SDL_BLENDMODE_INVALID;
@@ -431,6 +540,11 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
     rest = appEnd;
   }
   drawRange(list, rest, end, h);
+  // A layer not drawn in this frame (its group no longer fades) gives its pixels back.
+  while (groupLayers_.size() > groupsUsed_) {
+    if (groupLayers_.back().texture) SDL_DestroyTexture(groupLayers_.back().texture);
+    groupLayers_.pop_back();
+  }
   if (frame_ % 30 == 0) sweepScaledCopies();
 }
 

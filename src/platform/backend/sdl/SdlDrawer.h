@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,9 @@ namespace gb {
 // keeps a copy at that size, made the way SDL scales it, instead of being scaled every frame;
 // and what lies under the last translucent fill of the whole screen (a popup's dimmed
 // background), when it is the same as in the last frame, is kept as one picture and copied.
+// A layer of the list (a group that fades as one) is composed in a picture of its own and
+// blended with its alpha; with the shortcuts, a layer drawn as in the last frame is not composed
+// again.
 class SdlDrawer : public Texture::ReleaseListener {
  public:
   // shortcuts false: every call as it comes, the reference that the shortcuts must match
@@ -36,6 +40,8 @@ class SdlDrawer : public Texture::ReleaseListener {
   size_t scaledCopies() const;  // pictures kept at a drawn size
   size_t scaledCopyBytes() const { return scaledBytes_; }
   bool layerReused() const { return layerReused_; }  // the last frame copied the kept layer
+  size_t groupLayers() const { return groupLayers_.size(); }  // the layers of the last frame
+  size_t groupLayersComposed() const { return groupsComposed_; }  // of them, composed anew
 
   static constexpr uint64_t kScaledCopyFrames = 120;  // a copy unused this many frames goes
   // The copies' pixels together, at most: beyond it the least recently drawn go first, and a
@@ -78,6 +84,14 @@ class SdlDrawer : public Texture::ReleaseListener {
   // Draws the list up to the last translucent fill of the whole screen (included) from the kept
   // layer when it is the same as in the last frame; returns where the rest starts (or `from`).
   Pos drawLayer(const DrawList& list, Pos from, SDL_Color clear, float screenHeight);
+  // The layer from the command at `begin` to its end mark: composed (or kept), then blended.
+  void drawGroupLayer(const DrawList& list, size_t begin, size_t end, float screenHeight);
+  size_t layerEnd(const DrawList& list, size_t begin) const;  // the matching end mark, or the list's end
+  // Turns the layer's colours, which blending over a clear picture leaves multiplied by their
+  // alpha, back into plain colours, so that blending the layer with an alpha mixes it as one.
+  void unmultiply(SDL_Texture* layer);
+  bool setClip(const DrawCommand& cmd, float screenHeight);  // false: the clip is empty
+  void clearClip();
   SDL_Texture* upload(const Texture& t);
   // Draws the quad of six indices as one copy when it is a plain rectangle; false otherwise.
   bool copyQuad(SDL_Texture* tex, const Texture* texture, const int* indices);
@@ -113,6 +127,17 @@ class SdlDrawer : public Texture::ReleaseListener {
   SDL_Texture* layer_ = nullptr;
   bool layerValid_ = false;     // layer_ holds lastLayer_'s pixels
   bool layerReused_ = false;
+  struct GroupLayer {
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;  // the layer starts with an opaque fill of the screen
+    bool valid = false;   // texture holds the pixels of `source`
+    LayerSource source;
+  };
+  std::deque<GroupLayer> groupLayers_;  // by their order in the frame; nested ones after theirs
+  size_t groupsUsed_ = 0, groupsComposed_ = 0;
+  LayerSource groupNow_;
+  std::vector<bool> nested_;  // per command: inside a layer, where the screen's shortcuts do not look
+  std::vector<uint32_t> readBack_;
   SDL_Surface* blendPixel_ = nullptr;  // one pixel on which fills are blended as SDL blends them
   SDL_Renderer* blendRenderer_ = nullptr;
 };

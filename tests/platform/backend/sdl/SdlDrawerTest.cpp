@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -127,6 +129,47 @@ TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
        },
        true, true},
   };
+  cases.push_back({"two screens fading as layers, the lower one kept",
+                   [&](DrawList& l) {
+                     l.beginLayer(160);
+                     l.addRect({0, 0, kW, kH}, Rgba8{43, 15, 84, 255});
+                     quad(l, pic.get(), {10, 10, 74, 46}, white);
+                     quad(l, pic.get(), {30, 20, 74, 46}, white);
+                     l.endLayer();
+                     l.beginLayer(95);
+                     l.addRect({-5, -5, kW + 10.f, kH + 10.f}, Rgba8{43, 15, 84, 255});
+                     quad(l, pic.get(), {40, 100, 37.5f, 23.5f}, Rgba8{255, 200, 100, 255});
+                     l.pushClip({0, 0, 60, 120});
+                     quad(l, pic.get(), {20, 90, 74, 46}, white);
+                     l.popClip();
+                     l.endLayer();
+                   },
+                   false});  // kept from the second frame on, so its pictures are not drawn twice
+  cases.push_back({"a clipped layer without a background, a layer in it, over a picture",
+                   [&](DrawList& l) {
+                     l.addRect({0, 0, kW, kH}, Rgba8{200, 220, 240, 255});
+                     quad(l, pic.get(), {0, 0, 120, 160}, white);
+                     l.pushClip({15, 15, 150, 200});
+                     l.beginLayer(128);
+                     quad(l, pic.get(), {10, 10, 74, 46}, white);
+                     l.addRect({40, 30, 60, 60}, Rgba8{250, 10, 10, 200});
+                     l.beginLayer(64);
+                     l.addRect({50, 40, 90, 30}, Rgba8{10, 250, 10, 255});
+                     l.endLayer();
+                     l.endLayer();
+                     l.popClip();
+                   },
+                   true});
+  cases.push_back({"a popup over a screen fading as a layer",
+                   [&](DrawList& l) {
+                     l.beginLayer(200);
+                     l.addRect({0, 0, kW, kH}, Rgba8{30, 60, 90, 255});
+                     quad(l, pic.get(), {10, 10, 74, 46}, white);
+                     l.endLayer();
+                     l.addRect({0, 0, kW, kH}, Rgba8{18, 6, 43, 217});
+                     quad(l, pic.get(), {50, 60, 140, 200}, white);
+                   },
+                   true, true});
   for (const Case& c : cases) {
     Target fast(true), plain(false);
     DrawList list;
@@ -194,6 +237,122 @@ TEST(SdlDrawerTest, APictureThatGrowsKeepsNoCopies) {
     t.drawer->draw(l, kH);
   }
   EXPECT_EQ(t.drawer->scaledCopies(), 0u);
+}
+
+Rgba8 at(const Target& t, int x, int yFromBottom) {
+  uint32_t p = *t.pixel((kH - 1 - yFromBottom) * kW + x);
+  return Rgba8{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)};
+}
+
+int channelDistance(Rgba8 p, double r, double g, double b) {
+  return int(std::lround(std::max({std::fabs(p.r - r), std::fabs(p.g - g), std::fabs(p.b - b)})));
+}
+
+// A fading group drawn as one layer against the arithmetic of one picture blended once: under
+// opaque and translucent squares that overlap, over a background of another colour.
+TEST(SdlDrawerTest, ALayerBlendsAsOnePictureWhereItsElementsOverlap) {
+  const Rgba8 under{200, 220, 240, 255}, back{43, 15, 84, 255}, red{250, 10, 10, 255}, green{10, 250, 10, 255};
+  struct Case {
+    std::string name;
+    bool background;  // the group starts with an opaque fill of the screen
+    uint8_t squareAlpha;
+  };
+  const Case cases[]{{"opaque squares on the group's background", true, 255},
+                     {"translucent squares on the group's background", true, 150},
+                     {"translucent squares and no background", false, 150}};
+  for (const Case& c : cases)
+    for (uint8_t alpha : {uint8_t(40), uint8_t(128), uint8_t(230)}) {
+      DrawList l;
+      l.addRect({0, 0, kW, kH}, under);
+      l.beginLayer(alpha);
+      if (c.background) l.addRect({0, 0, kW, kH}, back);
+      l.addRect({20, 20, 100, 100}, Rgba8{red.r, red.g, red.b, c.squareAlpha});
+      l.addRect({70, 70, 100, 100}, Rgba8{green.r, green.g, green.b, c.squareAlpha});
+      l.endLayer();
+      Target t(false);
+      t.drawer->draw(l, kH);
+      SDL_RenderFlush(t.renderer);
+      // The group's own picture at full alpha, colours times coverage, then blended once.
+      auto expect = [&](bool inRed, bool inGreen, int x, int y) {
+        double a = alpha / 255.0, s = c.squareAlpha / 255.0;
+        double cov = c.background ? 1 : 0, col[3] = {0, 0, 0};
+        const Rgba8* layers[] = {c.background ? &back : nullptr, inRed ? &red : nullptr, inGreen ? &green : nullptr};
+        for (int k = 0; k < 3; ++k) {
+          if (!layers[k]) continue;
+          double la = k == 0 ? 1 : s;
+          const uint8_t ch[3] = {layers[k]->r, layers[k]->g, layers[k]->b};
+          for (int i = 0; i < 3; ++i) col[i] = ch[i] * la + col[i] * (1 - la);
+          cov = la + cov * (1 - la);
+        }
+        const uint8_t u[3] = {under.r, under.g, under.b};
+        double out[3];
+        for (int i = 0; i < 3; ++i) out[i] = col[i] * a + u[i] * (1 - cov * a);
+        return channelDistance(at(t, x, y), out[0], out[1], out[2]);
+      };
+      std::string what = c.name + ", layer alpha " + std::to_string(alpha);
+      EXPECT_LE(expect(false, false, 5, 5), 1) << what << ": the bare group";
+      EXPECT_LE(expect(true, false, 30, 30), 2) << what << ": the lower square alone";
+      EXPECT_LE(expect(true, true, 100, 100), 2) << what << ": where the upper square covers the lower one";
+      EXPECT_LE(expect(false, true, 150, 150), 2) << what << ": the upper square alone";
+    }
+}
+
+// What the layer changes against each element faded on its own: nothing on the group's bare
+// background, and a·(1 − a)·(picture − under) at most where one picture lies straight on it.
+TEST(SdlDrawerTest, ALayerDiffersFromElementsFadedOneByOneOnlyWhereTheyLie) {
+  const Rgba8 under{200, 220, 240, 255}, back{43, 15, 84, 255};
+  for (uint8_t alpha : {uint8_t(40), uint8_t(128), uint8_t(230)}) {
+    DrawList layered, oneByOne;
+    for (DrawList* l : {&layered, &oneByOne}) l->addRect({0, 0, kW, kH}, under);
+    layered.beginLayer(alpha);
+    layered.addRect({0, 0, kW, kH}, back);
+    layered.addRect({20, 20, 100, 100}, Rgba8{250, 10, 10, 255});
+    layered.endLayer();
+    oneByOne.addRect({0, 0, kW, kH}, Rgba8{back.r, back.g, back.b, alpha});
+    oneByOne.addRect({20, 20, 100, 100}, Rgba8{250, 10, 10, alpha});
+    Target a(false), b(false);
+    a.drawer->draw(layered, kH);
+    b.drawer->draw(oneByOne, kH);
+    SDL_RenderFlush(a.renderer);
+    SDL_RenderFlush(b.renderer);
+    EXPECT_LE(channelDistance(at(a, 5, 5), at(b, 5, 5).r, at(b, 5, 5).g, at(b, 5, 5).b), 1) << int(alpha);
+    double f = alpha / 255.0 * (1 - alpha / 255.0);
+    double bound = f * std::max({std::abs(250 - under.r), std::abs(10 - under.g), std::abs(10 - under.b)});
+    Rgba8 p = at(b, 50, 50);
+    EXPECT_LE(channelDistance(at(a, 50, 50), p.r, p.g, p.b), int(std::ceil(bound)) + 1) << int(alpha);
+  }
+}
+
+// The kept layer of a group is composed again as soon as anything in it changes, and only then;
+// its alpha alone blends it anew. A frame without the group gives its pixels back.
+TEST(SdlDrawerTest, ALayerIsComposedAgainOnlyWhenItsContentChanges) {
+  auto pic = picture(37, 23);
+  Target fast(true), plain(false);
+  auto frame = [&](uint8_t alpha, float x, Rgba8 tint) {
+    DrawList l;
+    l.addRect({0, 0, kW, kH}, Rgba8{10, 20, 30, 255});
+    l.beginLayer(alpha);
+    l.addRect({0, 0, kW, kH}, Rgba8{43, 15, 84, 255});
+    quad(l, pic.get(), {x, 10, 37, 23}, tint);
+    l.endLayer();
+    fast.drawer->draw(l, kH);
+    plain.drawer->draw(l, kH);
+    SDL_RenderFlush(fast.renderer);
+    SDL_RenderFlush(plain.renderer);
+    EXPECT_EQ(differingPixels(fast, plain), 0) << "alpha " << int(alpha) << ", x " << x;
+    return fast.drawer->groupLayersComposed();
+  };
+  const Rgba8 white{255, 255, 255, 255};
+  EXPECT_EQ(frame(100, 10, white), 1u);
+  EXPECT_EQ(frame(100, 10, white), 0u) << "unchanged: kept";
+  EXPECT_EQ(frame(180, 10, white), 0u) << "another alpha only blends it otherwise";
+  EXPECT_EQ(frame(180, 11, white), 1u) << "a picture moved";
+  EXPECT_EQ(frame(180, 11, Rgba8{255, 0, 0, 255}), 1u) << "a picture tinted";
+  EXPECT_EQ(fast.drawer->groupLayers(), 1u);
+  DrawList none;
+  none.addRect({0, 0, kW, kH}, Rgba8{10, 20, 30, 255});
+  fast.drawer->draw(none, kH);
+  EXPECT_EQ(fast.drawer->groupLayers(), 0u);
 }
 
 }  // namespace
