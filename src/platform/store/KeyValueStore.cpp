@@ -162,7 +162,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openChecked(const fs::path& file, 
   std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, file));
   if (rc != SQLITE_OK)
     throw Error(file.string() + ": cannot open: " + (db ? sqlite3_errmsg(db) : "out of memory"));
-  sqlite3_busy_timeout(db, int(busyTimeout.count()));
+  store->busyTimeoutMs_ = int(busyTimeout.count());
+  sqlite3_busy_timeout(db, store->busyTimeoutMs_);
   store->readOnly_ = readOnly;
   try {
     // A file that only opened for reading would refuse every write: take it as read-only now.
@@ -332,8 +333,18 @@ void KeyValueStore::put(std::string_view key, std::optional<Value> value) {
   it->second = std::move(value);
   if (readOnly_) return refused("opened read-only");
   std::string why;
-  // Once more after a refusal: a lock or a checkpoint of another copy may have just ended.
-  if (storeUnsaved(why) || storeUnsaved(why)) {
+  bool stored;
+  if (refusing_) {
+    // The lock outlasted the wait already: one try without waiting, or every change of the spell
+    // would hold the app up for two whole busy timeouts.
+    sqlite3_busy_timeout(db_, 0);
+    stored = storeUnsaved(why);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  } else {
+    // Once more after a refusal: a lock or a checkpoint of another copy may have just ended.
+    stored = storeUnsaved(why) || storeUnsaved(why);
+  }
+  if (stored) {
     if (std::exchange(refusing_, false))
       Log::info("settings store " + file_.string() + ": the kept changes are saved now");
     return;

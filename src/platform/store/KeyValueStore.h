@@ -20,7 +20,8 @@ namespace gb {
 // database. A write is committed and durable when it returns (WAL, synchronous=FULL). A write
 // the file refuses (locked beyond the busy timeout, read-only, a full disk) is tried once more,
 // then kept in memory: reads see it for the rest of the run, every later write tries to store
-// it again, and writeRefused() tells the app. A read of a missing key, or of a key that holds
+// it again (without waiting on a lock that outlasted the wait once), and writeRefused() tells
+// the app. A read of a missing key, or of a key that holds
 // another kind, gives the default. Main loop only.
 class KeyValueStore {
  public:
@@ -96,6 +97,7 @@ class KeyValueStore {
   bool readOnly_ = false;
   bool standIn_ = false;   // in memory in place of a file that could not be opened
   bool refusing_ = false;  // the last write was refused; logged once per spell
+  int busyTimeoutMs_ = 0;  // how long a write waits on another connection's lock, outside a spell
   Unsaved unsaved_;  // writes the file has not taken yet, by key
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;

@@ -362,6 +362,34 @@ TEST_F(KeyValueStoreTest, RefusedWritesAreKeptReportedAndSavedByTheNextWriteThat
   }
 }
 
+// A database browser holding the write lock: the first change waits out the busy timeout (and
+// its retry), the changes after it in the same spell must not wait again, or a tap on a switch
+// that writes five keys holds the app up for half a minute.
+TEST_F(KeyValueStoreTest, ChangesWhileTheLockIsHeldWaitOutTheTimeoutOnlyOnce) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kTimeout{400};
+  auto s = KeyValueStore::open(file, kTimeout);
+  s->setInt("before", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  auto start = Clock::now();
+  s->setInt("first", 1);
+  auto firstDone = Clock::now();
+  for (int i = 0; i < 5; ++i) s->setInt("switch" + std::to_string(i), i);
+  auto spellDone = Clock::now();
+  EXPECT_FALSE(s->saved());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_GE(firstDone - start, kTimeout) << "the first change gave up without waiting";
+  EXPECT_LT(spellDone - firstDone, kTimeout) << "five changes in the spell waited on the lock again";
+  s->setInt("after", 1);
+  EXPECT_TRUE(s->saved());
+  EXPECT_EQ(KeyValueStore::open(file)->keys().size(), 8u);
+}
+
 // A user who may not write what root owns, for the child of a test run as root; permission
 // bits bind everyone else.
 constexpr uid_t kNobody = 65534;
