@@ -289,6 +289,12 @@ TEST(BadInputTest, BadCommandLine) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     expectOneMessage(runChild(args, headlessEnv(s.path())), 2, c.message);
   }
+
+  // A folder where the microphone's file should be: named with the reason, not a decoder's error.
+  ScratchFolder s;
+  fs::create_directories(s / "folder.wav");
+  expectOneMessage(runChild(glimmerbox(s / "d", {"--mic", (s / "folder.wav").string()}), headlessEnv(s.path())), 2,
+                   "cannot read the microphone file " + (s / "folder.wav").string() + ": not a file");
 }
 
 TEST(BadInputTest, BadScript) {

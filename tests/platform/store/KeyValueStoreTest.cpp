@@ -209,6 +209,8 @@ TEST_F(KeyValueStoreTest, UnusableFileIsMovedAsideAndAFreshStoreUsed) {
     EXPECT_EQ(slurp(moved[0]), original);
     ASSERT_EQ(Log::lines().size(), 1u);
     EXPECT_TRUE(Log::contains(moved[0].string()));
+    // SQLite's integrity report of scribbled pages runs to many lines; the log takes one.
+    EXPECT_EQ(Log::lines()[0].find('\n'), std::string::npos) << Log::lines()[0];
     s.reset();
     EXPECT_EQ(KeyValueStore::open(f)->getInt("SoundEnabled"), 1);  // the fresh one is kept
   }
