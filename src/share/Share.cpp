@@ -114,7 +114,7 @@ void Share::OnShareTextWithImage(std::string text, std::string filename, Node& r
   if (editorRun()) return Log::info("Share with image");
   Routines::start(
       captureThen(captureRequest(rt), kShareFailed,
-                  [this, text = std::move(text), filename = std::move(filename)](RgbaImage image) {
+                  [this, text = std::move(text), filename = std::move(filename)](Captured image) {
                     return SaveAndShare(text, std::move(image), filename);
                   }),
       this);
@@ -124,7 +124,7 @@ void Share::OnSaveImage(std::string path, std::string filename) {
   if (editorRun()) return Log::info("Save image");
   Routines::start(captureThen(captureRequest(Game::instance->shareRect.deref()), kSaveFailed,
                               [this, path = std::move(path), filename = std::move(filename)](
-                                  RgbaImage image) { return Save(path, std::move(image), filename); }),
+                                  Captured image) { return Save(path, std::move(image), filename); }),
                   this);
 }
 
@@ -153,15 +153,19 @@ RectF Share::source(const CaptureRequest& request) {
   return {pivot.x - w * 0.5f, pivot.y - h * 0.5f, w, h};
 }
 
-RgbaImage Share::capture(const CaptureRequest& request) {
+Share::Captured Share::capture(const CaptureRequest& request) {
   RectF from = source(request);
-  RgbaImage image{int(from.width), int(from.height)};
   // The app's own layers: no toast and no ad is ever part of the picture.
-  readScreen(from, image, 0, 0, ScreenLayers::AppOnly);
+  return {int(from.width), int(from.height), readAppLayers(from)};
+}
+
+RgbaImage Share::Captured::picture() const {
+  RgbaImage image{width, height};
+  pixels.copyTo(image, 0, 0);
   return image;
 }
 
-Routine Share::captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(RgbaImage)> next) {
+Routine Share::captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(Captured)> next) {
   co_await WaitEndOfFrame{};  // the request's own frame, which may still change the screen
   AppLayersHold hold;         // the frame of the read keeps its app layers as it draws them
   try {
@@ -172,7 +176,7 @@ Routine Share::captureThen(CaptureRequest request, const char* failedKey, std::f
     // the read below meets the same trouble and says so
   }
   co_await WaitEndOfFrame{};
-  RgbaImage image;
+  Captured image;
   try {
     image = capture(request);
   } catch (const std::exception& e) {
@@ -182,7 +186,7 @@ Routine Share::captureThen(CaptureRequest request, const char* failedKey, std::f
   Routines::start(next(std::move(image)), this);
 }
 
-Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filename) {
+Routine Share::SaveAndShare(std::string text, Captured image, std::string filename) {
   co_await WaitEndOfFrame{};
   std::string file;
   try {
@@ -192,7 +196,7 @@ Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filen
     co_return;
   }
   BackgroundWork::Task written =
-      BackgroundWork::run([image = std::move(image), file] { DataFolder::writeFileAtomic(file, encodePng(image)); });
+      BackgroundWork::run([image = std::move(image), file] { DataFolder::writeFileAtomic(file, encodePng(image.picture())); });
   while (!written.ready()) co_await WaitEndOfFrame{};
   try {
     written.get();
@@ -207,10 +211,11 @@ Routine Share::SaveAndShare(std::string text, RgbaImage image, std::string filen
 
 // Below API level 29 the gallery is a folder that needs WRITE_EXTERNAL_STORAGE granted at run
 // time: asked once through the permission helper, whose answer comes on the main loop.
-Routine Share::Save(std::string path, RgbaImage image, std::string filename) {
+Routine Share::Save(std::string path, Captured image, std::string filename) {
   co_await WaitEndOfFrame{};
   auto png = std::make_shared<std::vector<uint8_t>>();
-  BackgroundWork::Task encoded = BackgroundWork::run([image = std::move(image), png] { *png = encodePng(image); });
+  BackgroundWork::Task encoded =
+      BackgroundWork::run([image = std::move(image), png] { *png = encodePng(image.picture()); });
   bool asked = false;
   try {
     asked = androidApiLevel() < MEDIA_STORE_API_LEVEL && !Permission::isGranted(Permission::Kind::WriteStorage);

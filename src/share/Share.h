@@ -8,6 +8,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/RgbaImage.h"
+#include "platform/ui/ScreenPixels.h"
 
 namespace gb {
 
@@ -16,7 +17,7 @@ namespace gb {
 // end of the frame after the request's frame, and the picture is sent one end of frame later. The
 // picture holds the app's own layers alone (no toast, no ad); a region with a ShareCard is first
 // fitted to the card. Encoding and writing the picture happen on a thread of their own, so that
-// the frames go on meanwhile. The user is told the outcome in a toast: where a saved picture went,
+// the frames go on meanwhile; so does turning what was read into the picture. The user is told the outcome in a toast: where a saved picture went,
 // that a share or a save failed (the log says why), and, on a desktop without a share sheet, that
 // the picture was opened and the text copied.
 class Share : public Component {
@@ -55,14 +56,21 @@ class Share : public Component {
     Ref<Node> rt;
     float k = 1;  // pixels per unit of rt: the UI root's x-scale times rt's own x-scale
   };
+  // What a capture read, made into its picture on the picture's thread: the frame of the read
+  // only copies rows.
+  struct Captured {
+    int width = 0, height = 0;  // the picture's pixels: the region's size, cut to whole pixels
+    ScreenPixels pixels;        // the region as read, its lower-left corner at the picture's
+    RgbaImage picture() const;  // any thread; throws gb::Error for a size no picture can have
+  };
   static CaptureRequest captureRequest(Node& rt);
   static RectF source(const CaptureRequest& request);  // on screen; fits a ShareCard first
-  static RgbaImage capture(const CaptureRequest& request);
+  static Captured capture(const CaptureRequest& request);
   // failedKey: the translation key of the toast when the capture fails.
-  Routine captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(RgbaImage)> next);
+  Routine captureThen(CaptureRequest request, const char* failedKey, std::function<Routine(Captured)> next);
 
-  Routine SaveAndShare(std::string text, RgbaImage image, std::string filename);
-  Routine Save(std::string path, RgbaImage image, std::string filename);
+  Routine SaveAndShare(std::string text, Captured image, std::string filename);
+  Routine Save(std::string path, Captured image, std::string filename);
   Routine ShareAndroidText(std::string text);
   Routine ShareTextAudio(std::string text, std::string path);
 

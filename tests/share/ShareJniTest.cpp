@@ -33,7 +33,7 @@ namespace {
 class FilledDisplay : public Display {
  public:
   Vec2 size() const override { return UiSystem::screenSize(); }
-  RgbaImage readAppPixels(const RectF& source) override { return readPixels(source); }
+  ScreenPixels readAppPixels(const RectF& source) override { return ScreenPixels::of(readPixels(source)); }
   RgbaImage readPixels(const RectF& source) override {
     RgbaImage image{int(std::lround(source.right()) - std::lround(source.x)),
                     int(std::lround(source.top()) - std::lround(source.y))};

@@ -30,7 +30,7 @@ namespace {
 class RecordingDisplay : public Display {
  public:
   Vec2 size() const override { return UiSystem::screenSize(); }
-  RgbaImage readAppPixels(const RectF& source) override { return readPixels(source); }
+  ScreenPixels readAppPixels(const RectF& source) override { return ScreenPixels::of(readPixels(source)); }
   RgbaImage readPixels(const RectF& source) override {
     reads.push_back(source);
     RgbaImage image{int(std::lround(source.right()) - std::lround(source.x)),
@@ -500,6 +500,26 @@ TEST_F(ShareDrawnTest, ThePictureIsTheFrameAfterTheRequestWithoutTheHiddenPanel)
   Rgba8 expected = toRgba8(FramePainter::colourOf(kRequestFrame + 1));
   for (auto [x, y] : {std::pair{0, 0}, {300, 225}, {599, 449}, {150, 100}})
     EXPECT_EQ(picture.pixelBottomLeft(x, y), expected) << x << "," << y;
+}
+
+// The picture is what the screen showed of the region, pixel for pixel: rows, columns and
+// channels in their places, translucent texels blended as on screen.
+TEST_F(ShareDrawnTest, ThePictureIsPixelEqualToTheRegionOnTheScreen) {
+  painter->setEnabled(false);
+  panel->setAlpha(0);
+  RgbaImage texels(37, 23);
+  for (int y = 0; y < texels.height(); ++y)
+    for (int x = 0; x < texels.width(); ++x)
+      texels.setPixel(x, y, {uint8_t(x * 7), uint8_t(y * 11), uint8_t(255 - x * 3), uint8_t(x % 3 ? 255 : 120)});
+  Node* art = scene->createNode("Art", region);
+  art->setSizeDelta({290, 170});
+  art->setAnchoredPosition({-20, 15});
+  art->addComponent<Image>()->setSprite(Sprite::create(std::make_shared<const Texture>(std::move(texels)), "art", {}));
+  frames(1);
+  share->OnShareTextWithImage("text", "exact", *region);
+  frames(3);
+  RgbaImage picture = readPng(sharedFile("exact"));
+  EXPECT_EQ(picture, drawn->readPixels({240, 735, 600, 450}));
 }
 
 // A banner strip and a full-screen ad as the ad SDKs paint them, over everything.

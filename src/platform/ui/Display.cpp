@@ -23,11 +23,19 @@ bool Display::appLayersHeld() { return gAppLayerHolds > 0; }
 void Display::setAppLayersArea(const RectF& area) { gAppLayersArea = area; }
 RectF Display::appLayersArea() { return gAppLayersArea; }
 
-void readScreen(const RectF& source, RgbaImage& image, int destX, int destY, ScreenLayers layers) {
+namespace {
+Display& running() {
   Display* d = Display::current();
   if (!d) throw Error("screen read-back needs a display, and none is running");
-  image.blitBottomLeft(layers == ScreenLayers::AppOnly ? d->readAppPixels(source) : d->readPixels(source), destX,
-                       destY);
+  return *d;
 }
+}  // namespace
+
+void readScreen(const RectF& source, RgbaImage& image, int destX, int destY, ScreenLayers layers) {
+  if (layers == ScreenLayers::AppOnly) running().readAppPixels(source).copyTo(image, destX, destY);
+  else image.blitBottomLeft(running().readPixels(source), destX, destY);
+}
+
+ScreenPixels readAppLayers(const RectF& source) { return running().readAppPixels(source); }
 
 }  // namespace gb

@@ -2,6 +2,7 @@
 #include "platform/math/Vec.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/RgbaImage.h"
+#include "platform/ui/ScreenPixels.h"
 
 namespace gb {
 
@@ -15,8 +16,9 @@ class Display {
   // pixels); parts outside the screen are transparent.
   virtual RgbaImage readPixels(const RectF& source) = 0;
   // The same, of the app's own layers alone (the scaled canvases), without what is drawn over
-  // them: overlay canvases such as toasts, and the screen overlays such as ads.
-  virtual RgbaImage readAppPixels(const RectF& source) = 0;
+  // them: overlay canvases such as toasts, and the screen overlays such as ads. As the screen
+  // holds them, for a picture made later, on any thread.
+  virtual ScreenPixels readAppPixels(const RectF& source) = 0;
 
   static Display* current();  // nullptr without a backend
   static void install(Display* d);  // nullptr uninstalls
@@ -37,6 +39,9 @@ enum class ScreenLayers { All, AppOnly };
 // image (origin bottom left); what does not fit is dropped. Throws gb::Error without a display.
 void readScreen(const RectF& source, RgbaImage& image, int destX = 0, int destY = 0,
                 ScreenLayers layers = ScreenLayers::All);
+// The app's own layers inside `source`, for a picture made later. Throws gb::Error without a
+// display.
+ScreenPixels readAppLayers(const RectF& source);
 
 // Holds the app layers for as long as it lives.
 class AppLayersHold {

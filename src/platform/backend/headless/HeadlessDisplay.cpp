@@ -24,6 +24,10 @@ struct HeadlessDisplay::Impl {
   bool stale = true;  // the surface does not show the current frame yet
   uint64_t framesDrawn = 0;
   AppLayersCopy appLayers;
+  ScreenReader screen;
+  RgbaImage shot;  // the last screenshot's picture
+
+  ScreenPixels read(const RectF& source);  // of the frame as it is now drawn
 
   void draw(bool keepAppLayers) {
     if (scene) UiSystem::build(*scene, list);
@@ -84,24 +88,24 @@ void HeadlessDisplay::drawNow() { impl_->draw(Display::appLayersHeld()); }
 
 Vec2 HeadlessDisplay::size() const { return {float(impl_->options.width), float(impl_->options.height)}; }
 
-RgbaImage HeadlessDisplay::readPixels(const RectF& source) {
-  if (impl_->stale) drawNow();
-  return readRendererPixels(impl_->renderer, impl_->options.width, impl_->options.height, source);
+ScreenPixels HeadlessDisplay::Impl::read(const RectF& source) {
+  if (stale) draw(Display::appLayersHeld());
+  return screen.read(renderer, options.width, options.height, source);
 }
 
-RgbaImage HeadlessDisplay::readAppPixels(const RectF& source) {
-  int w = impl_->options.width, h = impl_->options.height;
-  if (!impl_->stale && impl_->appLayers.fresh)
-    if (auto kept = impl_->appLayers.crop(source, w, h)) return std::move(*kept);
-  RectF held = Display::appLayersArea();
-  Display::setAppLayersArea(source);
-  impl_->draw(true);
-  Display::setAppLayersArea(held);
-  return impl_->appLayers.crop(source, w, h).value();
+RgbaImage HeadlessDisplay::readPixels(const RectF& source) { return impl_->read(source).toRgba(); }
+
+ScreenPixels HeadlessDisplay::readAppPixels(const RectF& source) {
+  return impl_->appLayers.read(source, impl_->options.width, impl_->options.height, [this] { impl_->draw(true); });
 }
 
 void HeadlessDisplay::screenshot(const std::filesystem::path& file) {
-  auto png = encodePng(readPixels({0, 0, size().x, size().y}));
+  // Into the picture of the last screenshot: a run takes many of the same size.
+  ScreenPixels pixels = impl_->read({0, 0, size().x, size().y});
+  if (impl_->shot.width() != pixels.width() || impl_->shot.height() != pixels.height())
+    impl_->shot = RgbaImage(pixels.width(), pixels.height());
+  pixels.copyTo(impl_->shot, 0, 0);
+  auto png = encodePng(impl_->shot);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   if (!out) throw Error("the screenshot cannot be written to " + file.string());

@@ -28,7 +28,7 @@ class HeadlessDisplay : public Display {
 
   Vec2 size() const override;
   RgbaImage readPixels(const RectF& source) override;
-  RgbaImage readAppPixels(const RectF& source) override;
+  ScreenPixels readAppPixels(const RectF& source) override;
   void screenshot(const std::filesystem::path& file);  // the whole screen as PNG; throws gb::Error
 
   uint64_t framesDrawn() const;

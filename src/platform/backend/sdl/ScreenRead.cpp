@@ -1,8 +1,8 @@
 #include "platform/backend/sdl/ScreenRead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "platform/Error.h"
@@ -16,21 +16,6 @@ PixelArea roundedArea(const RectF& s) {
   return {l, b, std::max(0, r - l), std::max(0, t - b)};
 }
 
-RgbaImage readRendererPixels(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source) {
-  PixelArea a = roundedArea(source);
-  RgbaImage out(a.width, a.height);
-  // The part on screen, in SDL's top-left coordinates.
-  int l = std::max(a.left, 0), r = std::min(a.left + a.width, screenW);
-  int b = std::max(a.bottom, 0), t = std::min(a.bottom + a.height, screenH);
-  if (r <= l || t <= b) return out;
-  RgbaImage part(r - l, t - b);
-  SDL_Rect rect{l, screenH - t, r - l, t - b};
-  if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32, part.data(), part.stride()) != 0)
-    throw Error(std::string("the screen cannot be read: ") + SDL_GetError());
-  out.blitBottomLeft(part, l - a.left, b - a.bottom);
-  return out;
-}
-
 namespace {
 // The part of the area on a screen of w × h pixels.
 PixelArea onScreen(PixelArea a, int w, int h) {
@@ -40,27 +25,64 @@ PixelArea onScreen(PixelArea a, int w, int h) {
 }
 }  // namespace
 
-std::function<void()> AppLayersCopy::taker(SDL_Renderer* renderer, int screenW, int screenH) {
-  return [this, renderer, screenW, screenH] {
-    RectF wanted = Display::appLayersArea();
-    area = wanted.width > 0 && wanted.height > 0 ? onScreen(roundedArea(wanted), screenW, screenH)
-                                                 : PixelArea{0, 0, screenW, screenH};
-    pixels = readRendererPixels(renderer, screenW, screenH,
-                                {float(area.left), float(area.bottom), float(area.width), float(area.height)});
-    fresh = true;
-  };
+ScreenPixels ScreenReader::read(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source) {
+  PixelArea a = roundedArea(source);
+  PixelArea on = onScreen(a, screenW, screenH);
+  if (on.width == 0 || on.height == 0) return {a.width, a.height, nullptr, 0, 0, {}};
+  size_t n = size_t(on.width) * size_t(on.height);
+  if (words_ && size_ >= n && words_.use_count() == 1) {
+    // The last holder may have let go on another thread: its reads come before these writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  } else {
+    words_ = std::shared_ptr<uint32_t[]>(new uint32_t[n]);
+    size_ = n;
+  }
+  // In SDL's top-left coordinates.
+  SDL_Rect rect{on.left, screenH - (on.bottom + on.height), on.width, on.height};
+  if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, words_.get(), on.width * 4) != 0)
+    throw Error(std::string("the screen cannot be read: ") + SDL_GetError());
+  int top = a.bottom + a.height - (on.bottom + on.height);
+  return {a.width, a.height, words_, 0, on.width, {on.left - a.left, top, on.width, on.height}};
 }
 
-std::optional<RgbaImage> AppLayersCopy::crop(const RectF& source, int screenW, int screenH) const {
+std::function<void()> AppLayersCopy::taker(SDL_Renderer* renderer, int screenW, int screenH) {
+  renderer_ = renderer;
+  screenW_ = screenW;
+  screenH_ = screenH;
+  return [this] { take(); };  // small enough to need no allocation
+}
+
+void AppLayersCopy::take() {
+  RectF wanted = Display::appLayersArea();
+  area_ = wanted.width > 0 && wanted.height > 0 ? onScreen(roundedArea(wanted), screenW_, screenH_)
+                                                : PixelArea{0, 0, screenW_, screenH_};
+  pixels_ = {};  // lets the reader take its words back
+  pixels_ = reader_.read(renderer_, screenW_, screenH_,
+                         {float(area_.left), float(area_.bottom), float(area_.width), float(area_.height)});
+  fresh = true;
+}
+
+ScreenPixels AppLayersCopy::read(const RectF& source, int screenW, int screenH,
+                                 const std::function<void()>& drawKeeping) {
+  if (fresh)
+    if (auto kept = crop(source, screenW, screenH)) return std::move(*kept);
+  RectF held = Display::appLayersArea();
+  Display::setAppLayersArea(source);
+  drawKeeping();
+  Display::setAppLayersArea(held);
+  if (auto kept = fresh ? crop(source, screenW, screenH) : std::nullopt) return std::move(*kept);
+  throw Error("the app's layers were not kept while the frame was drawn");
+}
+
+std::optional<ScreenPixels> AppLayersCopy::crop(const RectF& source, int screenW, int screenH) const {
   PixelArea a = roundedArea(source);
   PixelArea visible = onScreen(a, screenW, screenH);
-  if (visible.width > 0 && (visible.left < area.left || visible.bottom < area.bottom ||
-                            visible.left + visible.width > area.left + area.width ||
-                            visible.bottom + visible.height > area.bottom + area.height))
+  if (visible.width > 0 && visible.height > 0 &&
+      (visible.left < area_.left || visible.bottom < area_.bottom ||
+       visible.left + visible.width > area_.left + area_.width ||
+       visible.bottom + visible.height > area_.bottom + area_.height))
     return std::nullopt;
-  RgbaImage out(a.width, a.height);
-  out.blitBottomLeft(pixels, area.left - a.left, area.bottom - a.bottom);
-  return out;
+  return pixels_.region(a.left - area_.left, area_.bottom + area_.height - (a.bottom + a.height), a.width, a.height);
 }
 
 }  // namespace gb

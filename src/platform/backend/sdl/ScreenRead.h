@@ -2,10 +2,11 @@
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/ui/DrawList.h"
-#include "platform/ui/RgbaImage.h"
+#include "platform/ui/ScreenPixels.h"
 
 namespace gb {
 
@@ -15,21 +16,42 @@ struct PixelArea {
 };
 PixelArea roundedArea(const RectF& source);
 
-// Copies what `renderer` has drawn inside `source` into a new picture; parts outside the
-// screen of screenW × screenH pixels stay transparent. Throws gb::Error when SDL cannot read.
-RgbaImage readRendererPixels(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source);
+// Screen reads into words that are reused from read to read while no ScreenPixels holds them,
+// so that a read allocates nothing but the first time.
+class ScreenReader {
+ public:
+  // What `renderer` has drawn inside `source`, rows copied as the renderer holds them (no
+  // conversion on a screen of 32-bit ARGB); parts outside the screen of screenW × screenH
+  // pixels are transparent. Throws gb::Error when SDL cannot read.
+  ScreenPixels read(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source);
+
+ private:
+  std::shared_ptr<uint32_t[]> words_;
+  size_t size_ = 0;  // words
+};
 
 // A copy of the app's own layers, taken while the frame is drawn, for reads at its end: of the
 // area that Display::appLayersArea names, or of the whole screen.
-struct AppLayersCopy {
-  RgbaImage pixels;
-  PixelArea area;      // where the copy lies on the screen
+class AppLayersCopy {
+ public:
   bool fresh = false;  // taken during the last drawing
 
   // The hook for SdlDrawer::draw: makes the copy when called.
   std::function<void()> taker(SDL_Renderer* renderer, int screenW, int screenH);
-  // What readRendererPixels would give for `source`, when the copy holds all of it on screen.
-  std::optional<RgbaImage> crop(const RectF& source, int screenW, int screenH) const;
+  // The app's layers inside `source`: from the copy when the last drawing took one that holds
+  // all of the region on screen, else from `drawKeeping`, a drawing of the frame again with the
+  // taker as its hook. Throws gb::Error when that keeps nothing.
+  ScreenPixels read(const RectF& source, int screenW, int screenH, const std::function<void()>& drawKeeping);
+
+ private:
+  void take();
+  std::optional<ScreenPixels> crop(const RectF& source, int screenW, int screenH) const;
+
+  SDL_Renderer* renderer_ = nullptr;  // the taker's
+  int screenW_ = 0, screenH_ = 0;
+  ScreenReader reader_;
+  ScreenPixels pixels_;
+  PixelArea area_;  // where the copy lies on the screen
 };
 
 }  // namespace gb

@@ -120,6 +120,7 @@ struct SdlWindow::Impl {
                  keepAppLayers ? appLayers.taker(renderer, int(output.x), int(output.y)) : nullptr);
   }
   AppLayersCopy appLayers;
+  ScreenReader screen;
 };
 
 SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
@@ -212,19 +213,12 @@ void SdlWindow::setClipboard(const std::string& text) {
 RgbaImage SdlWindow::readPixels(const RectF& source) {
   // After presenting, the back buffer holds nothing reliable: draw the frame again, unpresented.
   impl_->render(false);
-  return readRendererPixels(impl_->renderer, int(impl_->output.x), int(impl_->output.y), source);
+  return impl_->screen.read(impl_->renderer, int(impl_->output.x), int(impl_->output.y), source).toRgba();
 }
 
-RgbaImage SdlWindow::readAppPixels(const RectF& source) {
-  int w = int(impl_->output.x), h = int(impl_->output.y);
-  // The frame just presented kept its app layers when a capture was waiting for them.
-  if (impl_->appLayers.fresh)
-    if (auto kept = impl_->appLayers.crop(source, w, h)) return std::move(*kept);
-  RectF held = Display::appLayersArea();
-  Display::setAppLayersArea(source);
-  impl_->render(true);
-  Display::setAppLayersArea(held);
-  return impl_->appLayers.crop(source, w, h).value();
+// The frame just presented kept its app layers when a capture was waiting for them.
+ScreenPixels SdlWindow::readAppPixels(const RectF& source) {
+  return impl_->appLayers.read(source, int(impl_->output.x), int(impl_->output.y), [this] { impl_->render(true); });
 }
 
 }  // namespace gb

@@ -39,7 +39,7 @@ class SdlWindow : public Display {
 
   Vec2 size() const override;
   RgbaImage readPixels(const RectF& source) override;
-  RgbaImage readAppPixels(const RectF& source) override;
+  ScreenPixels readAppPixels(const RectF& source) override;
 
  private:
   struct Impl;

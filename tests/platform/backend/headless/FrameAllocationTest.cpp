@@ -45,5 +45,28 @@ TEST_F(FrameAllocationTest, AFrameLikeTheLastAllocatesNothing) {
   EXPECT_EQ(tAllocations, 0u);
 }
 
+// A capture's frame copies rows into words it made once, and its read shares them.
+TEST_F(FrameAllocationTest, ACaptureAllocatesNothingOnceItsWordsAreMade) {
+  HeadlessDisplay display({540, 960});
+  loop.reset();
+  scene.reset();
+  scene = SceneLoader::loadFile(GB_SOURCE_DIR "/tests/platform/ui/gallery.json");
+  display.attach(scene.get());
+  AppLayersHold hold;
+  Display::setAppLayersArea({20, 30, 400, 500});
+  const RectF source{22, 32, 396, 496};
+  for (int i = 0; i < 2; ++i) {
+    display.drawNow();
+    EXPECT_EQ(display.readAppPixels(source).width(), 396);
+  }
+  tAllocations = 0;
+  tCounting = true;
+  display.drawNow();
+  ScreenPixels read = display.readAppPixels(source);
+  tCounting = false;
+  EXPECT_EQ(tAllocations, 0u);
+  EXPECT_EQ(read.height(), 496);
+}
+
 }  // namespace
 }  // namespace gb
