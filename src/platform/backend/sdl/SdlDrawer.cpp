@@ -466,9 +466,16 @@ void SdlDrawer::drawGroupLayer(const DrawList& list, size_t begin, size_t end, f
       Log::error(std::string("a layer cannot be drawn: ") + SDL_GetError());
       return;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    // With the shortcuts an opaque layer's first fill is its clear, as on the screen.
+    SDL_Color clear{0, 0, 0, 0};
+    Pos start = from;
+    if (shortcuts_ && opaque) {
+      clear = vertices_[size_t(list.indices()[list.commands()[from.command].firstIndex])].color;
+      start = next(list, from);
+    }
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
-    drawRange(list, from, to, h);
+    drawRange(list, start, to, h);
     if (!opaque) unmultiply(g.texture);
     SDL_SetRenderTarget(renderer_, outer);
     ++groupsComposed_;
