@@ -483,7 +483,6 @@ void SdlDrawer::drawGroupLayer(const DrawList& list, size_t begin, size_t end, f
   if (mark.clipped && !setClip(mark, h)) return;
   SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(g.texture, mark.layerAlpha);
-  SDL_SetTextureColorMod(g.texture, 255, 255, 255);
   SDL_RenderCopy(renderer_, g.texture, nullptr, nullptr);
   if (mark.clipped) clearClip();
 }
