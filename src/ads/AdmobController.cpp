@@ -56,16 +56,23 @@ void AdmobController::onStart() {
   RequestInterstitial();
   rewardBasedVideo = RewardedVideoAd::instance();
   std::shared_ptr<RewardSlot> slot = slot_;
-  // Both handlers run on the SDK's thread: they only record, under the slot's lock. The recorded
-  // action calls `callback` later, on the main loop.
+  // Both handlers run on the SDK's thread: they only record, under the slot's lock, and wake the
+  // main loop, whose delivery routine asks for no frames while it polls. The recorded action
+  // calls `callback` later, on the main loop.
   rewardedHandler_ = rewardBasedVideo->onAdRewarded().add([this, slot](const Reward&) {
-    std::lock_guard lock(slot->mutex);
-    slot->rewardEvent = [this] { deliver(callback, ShowResult::Finished); };
+    {
+      std::lock_guard lock(slot->mutex);
+      slot->rewardEvent = [this] { deliver(callback, ShowResult::Finished); };
+    }
+    MainLoopQueue::post([] {});
   });
   closedHandler_ = rewardBasedVideo->onAdClosed().add([this, slot] {
-    std::lock_guard lock(slot->mutex);
-    if (slot->rewardEvent) return;  // a reward recorded first stays
-    slot->rewardEvent = [this] { deliver(callback, ShowResult::Skipped); };
+    {
+      std::lock_guard lock(slot->mutex);
+      if (slot->rewardEvent) return;  // a reward recorded first stays
+      slot->rewardEvent = [this] { deliver(callback, ShowResult::Skipped); };
+    }
+    MainLoopQueue::post([] {});
   });
   videoLoadHandlers_ = watchLoads(*rewardBasedVideo, Unit::Video, 0);
   RequestRewardBasedVideo();
@@ -249,7 +256,7 @@ Routine AdmobController::DispatchRewardEvent() {
       RequestRewardBasedVideo();
       co_return;
     }
-    co_await WaitEndOfFrame{};
+    co_await WaitEndOfAnyFrame{};  // the outcome's handler wakes the main loop
   }
 }
 

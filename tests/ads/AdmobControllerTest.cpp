@@ -8,6 +8,7 @@
 #include "ads/AdsFixture.h"
 #include "platform/rx/MainLoopQueue.h"
 #include "platform/rx/Timers.h"
+#include "platform/scene/FrameDemand.h"
 
 namespace gb {
 namespace {
@@ -257,6 +258,20 @@ TEST_F(AdmobControllerTest, DisableAdsRemovesBannerAndInterstitialForGood) {
   AdmobController::SceneLoading();
   EXPECT_FALSE(fullScreen());
   EXPECT_EQ(primary->counts().interstitialShows, 0);
+}
+
+// A window waits for input while the video plays; the outcome, recorded on the SDK's thread,
+// asks for the frame that delivers it.
+TEST_F(AdmobControllerTest, WhileTheVideoPlaysTheDeliveryAsksForNoFrames) {
+  start();
+  seconds(kLoad + 0.1);
+  AdmobController::ShowReward(collect());
+  frames(2);
+  EXPECT_GT(FrameDemand::framework(), 0);
+  onOtherThread([] { RewardedVideoAd::instance().onAdClosed().emit(); });
+  EXPECT_EQ(FrameDemand::framework(), FrameDemand::kNow);
+  frames(1);
+  EXPECT_EQ(results, std::vector<ShowResult>{ShowResult::Skipped});
 }
 
 // The SDK's thread records outcomes while the main loop polls for them: run under ThreadSanitizer.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/adnet/AdNetwork.h"
 #include "platform/adnet/VideoAdNetwork.h"
@@ -21,6 +22,16 @@ RectF column(Vec2 s) {
 
 RectF toPixels(const ScreenRect& r, const RectF& c) {
   return {c.x + r.x * c.width, c.y + r.y * c.height, r.width * c.width, r.height * c.height};
+}
+
+// The countdown shows whole seconds, rounded up.
+int shownSeconds(double secondsLeft) { return int(std::ceil(secondsLeft)); }
+
+// Until the countdown's number changes: it goes down at every whole second, and at 0 the line
+// says the reward is earned.
+double untilNextSecond(const AdOverlay& o) {
+  if (o.secondsLeft <= 0) return std::numeric_limits<double>::infinity();
+  return o.secondsLeft - (shownSeconds(o.secondsLeft) - 1);
 }
 
 }  // namespace
@@ -63,7 +74,7 @@ void AdOverlayView::drawOne(DrawList& list, const AdOverlay& o, Vec2 s) {
   line_.clear();
   if (o.secondsLeft > 0) {
     char n[16];
-    std::snprintf(n, sizeof n, "%d", int(std::ceil(o.secondsLeft)));
+    std::snprintf(n, sizeof n, "%d", shownSeconds(o.secondsLeft));
     line_.append(ru ? "Награда через " : "Reward in ").append(n).append(ru ? " с" : " s");
   } else if (o.kind != AdOverlayKind::Interstitial) {
     line_.assign(ru ? "Награда получена" : "Reward earned");
@@ -77,11 +88,24 @@ void AdOverlayView::drawOne(DrawList& list, const AdOverlay& o, Vec2 s) {
   }
 }
 
-bool AdOverlayView::overlayWouldTake(Vec2) const {
-  // A full-screen ad takes every press; the banner strip takes none of the app's.
+double AdOverlayView::secondsUntilChange() {
+  double soonest = std::numeric_limits<double>::infinity();
+  if (AdNetwork* n = AdNetwork::current()) {
+    n->overlays(asked_);
+    for (const AdOverlay& o : asked_) soonest = std::min(soonest, untilNextSecond(o));
+  }
+  if (VideoAdNetwork* v = VideoAdNetwork::current(); v && v->overlay(video_)) soonest = std::min(soonest, untilNextSecond(video_));
+  return soonest;
+}
+
+bool AdOverlayView::overlayCoversScreen() const {
   AdNetwork* n = AdNetwork::current();
   VideoAdNetwork* v = VideoAdNetwork::current();
   return (n && n->takesPointer()) || (v && v->takesPointer());
+}
+
+bool AdOverlayView::overlayWouldTake(Vec2) const {
+  return overlayCoversScreen();  // a full-screen ad takes every press; the banner strip takes none of the app's
 }
 
 bool AdOverlayView::overlayBackKey() {

@@ -17,6 +17,12 @@ class AdOverlayView : public ScreenOverlay {
   bool overlayPointer(PointerPhase phase, Vec2 screenPoint) override;
   bool overlayWouldTake(Vec2 screenPoint) const override;
   bool overlayBackKey() override;  // a full-screen ad closes as by its close button; the banner takes none
+  bool overlayCoversScreen() const override;  // a full-screen ad shows
+
+  // Real seconds until what the overlays show changes by itself (a countdown's next whole
+  // second); infinity when nothing would. Whatever else changes them comes with input or a post
+  // to the main loop.
+  double secondsUntilChange();
 
  private:
   void drawOne(DrawList& list, const AdOverlay& o, Vec2 screenSize);
@@ -26,6 +32,7 @@ class AdOverlayView : public ScreenOverlay {
   // This frame's overlays and texts, kept so that the next frame refills them in place.
   std::vector<AdOverlay> primary_;
   AdOverlay video_;
+  std::vector<AdOverlay> asked_;  // secondsUntilChange's, refilled in place (and video_ too)
   std::string title_, line_;
 };
 

@@ -176,17 +176,12 @@ std::optional<DecodedBitmap> decodePicture(std::span<const uint8_t> bytes) {
 
 // What only the devices know about needing frames: the end of a sound that ends by itself (a
 // screen may follow it; the mixing itself runs on the audio thread and draws nothing), the
-// microphone while it records, a full-screen ad counting down.
-FrameDemand deviceDemand() {
+// microphone while it records, an ad's countdown at its next whole second.
+FrameDemand deviceDemand(AdOverlayView& ads) {
   FrameDemand d;
   d.add([] { return Mixer::shared().secondsUntilNextEnd(); });
   d.add([] { return Microphone::shared().isCapturing() ? FrameDemand::kNow : FrameDemand::kNever; });
-  d.add([] {
-    AdNetwork* primary = AdNetwork::current();
-    VideoAdNetwork* second = VideoAdNetwork::current();
-    bool showing = (primary && primary->takesPointer()) || (second && second->takesPointer());
-    return showing ? FrameDemand::kNow : FrameDemand::kNever;
-  });
+  d.add([&ads] { return ads.secondsUntilChange(); });
   return d;
 }
 
@@ -395,7 +390,7 @@ int App::run() {
     runFrames(1);  // a headless start without a script shows that the scene runs, and ends
   } else {
     // Frames run while something moves; otherwise the loop waits for input or the next deadline.
-    m.windowLoop = std::make_unique<WindowLoop>(*m.loop, *m.window, deviceDemand());
+    m.windowLoop = std::make_unique<WindowLoop>(*m.loop, *m.window, deviceDemand(*m.adView));
     runWindowLoop(*m.windowLoop, *m.window, [](void* app) { return static_cast<App*>(app)->ended(); }, this);
   }
   if (m.offline && !m.options.recordAudio.empty()) m.offline->writeWav(m.options.recordAudio);

@@ -13,7 +13,7 @@
 namespace gb {
 namespace {
 
-enum class WaitKind { EndOfFrame, Frames, Seconds, RealSeconds };
+enum class WaitKind { EndOfFrame, EndOfAnyFrame, Frames, Seconds, RealSeconds };
 
 struct Waiting {
   co::coroutine_handle<Routine::promise_type> handle;
@@ -76,7 +76,8 @@ void stepWhere(bool endOfFrame) {
     const Waiting& w = s.waiting[i];
     bool ready = false;
     switch (w.kind) {
-      case WaitKind::EndOfFrame: ready = endOfFrame; break;
+      case WaitKind::EndOfFrame:
+      case WaitKind::EndOfAnyFrame: ready = endOfFrame; break;
       case WaitKind::Frames: ready = !endOfFrame && frame >= w.until; break;
       case WaitKind::Seconds: ready = !endOfFrame && now + 1e-9 >= w.until; break;
       case WaitKind::RealSeconds: ready = !endOfFrame && real + 1e-9 >= w.until; break;
@@ -103,6 +104,7 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 void WaitEndOfFrame::await_suspend(co::coroutine_handle<>) const { record(WaitKind::EndOfFrame, 0); }
+void WaitEndOfAnyFrame::await_suspend(co::coroutine_handle<>) const { record(WaitKind::EndOfAnyFrame, 0); }
 void WaitFrames::await_suspend(co::coroutine_handle<>) const {
   record(WaitKind::Frames, double(Time::frameCount() + (frames > 0 ? frames : 0)));
 }
@@ -128,6 +130,7 @@ double Routines::secondsUntilWake() {
   double soonest = std::numeric_limits<double>::infinity();
   float scale = Time::timeScale();
   for (const Waiting& w : sched().waiting) {
+    if (w.kind == WaitKind::EndOfAnyFrame) continue;
     double wait = 0;
     if (w.kind == WaitKind::RealSeconds) wait = w.until - Time::realTime();
     else if (w.kind == WaitKind::Seconds)

@@ -39,6 +39,14 @@ struct WaitEndOfFrame {
   void await_suspend(co::coroutine_handle<> h) const;
   void await_resume() const noexcept {}
 };
+// The end of the next frame that runs, without asking for one: for a routine that polls what
+// arrives with a post to the main loop (which asks for the frame), so that a window waiting for
+// input sleeps while it polls.
+struct WaitEndOfAnyFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(co::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
 struct WaitFrames {
   int frames;
   bool await_ready() const noexcept { return false; }
@@ -66,7 +74,8 @@ class Routines {
   static void clear();           // ends every routine (scene unload)
   static size_t count();         // routines waiting
   // Real seconds until the soonest routine goes on: 0 for one that waits for frames or the end
-  // of a frame; infinity without routines, and for scaled waits while time stands still.
+  // of a frame; infinity without routines, for WaitEndOfAnyFrame, and for scaled waits while
+  // time stands still.
   static double secondsUntilWake();
 };
 

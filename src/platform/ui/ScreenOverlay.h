@@ -27,6 +27,8 @@ class ScreenOverlay {
   // A back-key press, offered from the topmost visible overlay down before the app sees it;
   // true keeps it from the app and from the overlays below.
   virtual bool overlayBackKey() { return false; }
+  // Whether it paints the whole screen opaque, so that nothing under it shows this frame.
+  virtual bool overlayCoversScreen() const { return false; }
 
   static const std::vector<ScreenOverlay*>& all();  // in registration order, drawn in that order
 };

@@ -81,6 +81,7 @@ Routine waitThen(int kind, double seconds) {
   if (kind == 1) co_await WaitRealSeconds{seconds};
   if (kind == 2) co_await WaitFrames{2};
   if (kind == 3) co_await WaitEndOfFrame{};
+  if (kind == 4) co_await WaitEndOfAnyFrame{};
 }
 
 TEST_F(FrameDemandTest, RoutinesWakeAtTheirWait) {
@@ -90,12 +91,24 @@ TEST_F(FrameDemandTest, RoutinesWakeAtTheirWait) {
     double expected;
   };
   for (Case c : {Case{0, 1, 0.75}, Case{0, 0.5f, 1.5}, Case{0, 0, kNever}, Case{1, 0, 0.75}, Case{2, 1, 0},
-                 Case{3, 1, 0}}) {
+                 Case{3, 1, 0}, Case{4, 1, kNever}}) {
     Routines::clear();
     Time::setTimeScale(c.scale);
     Routines::start(waitThen(c.kind, 0.75));
     EXPECT_DOUBLE_EQ(FrameDemand::framework(), c.expected) << "wait kind " << c.kind << " at scale " << c.scale;
   }
+}
+
+TEST_F(FrameDemandTest, AWaitForAnyFramesEndAsksForNoneYetResumesAtTheNextOne) {
+  bool resumed = false;
+  Routines::start([](bool& done) -> Routine {
+    co_await WaitEndOfAnyFrame{};
+    done = true;
+  }(resumed));
+  EXPECT_EQ(FrameDemand::framework(), kNever);
+  frames(1);
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(Routines::count(), 0u);
 }
 
 TEST_F(FrameDemandTest, SourcesAddTheirDeadlines) {
