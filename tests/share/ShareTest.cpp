@@ -531,6 +531,7 @@ class AdPaint : public ScreenOverlay {
     if (fullScreen) list.addRect({0, 0, screen.x, screen.y}, kBanner);
   }
   bool overlayPointer(PointerPhase, Vec2) override { return false; }
+  bool overlayCoversScreen() const override { return fullScreen; }
   static constexpr Rgba8 kBanner{255, 0, 255, 255};
   bool fullScreen = false;
 };

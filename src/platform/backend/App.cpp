@@ -488,6 +488,7 @@ Value App::dump() {
   o["timeScale"] = Value(Time::timeScale());
   o["language"] = Value(Language::systemLanguage());
   o["ended"] = Value(ended());
+  UiSystem::layout(*impl_->scene);  // the rectangles as of now, even where no frame laid them out
   o["nodes"] = dumpNodes(*impl_->scene);
   o["store"] = dumpStore();
   o["sounds"] = dumpSounds(*impl_->scene);

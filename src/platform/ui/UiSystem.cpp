@@ -5,6 +5,7 @@
 
 #include "platform/device/Log.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Panel.h"
@@ -55,6 +56,15 @@ bool drawsBefore(const Layered& a, const Layered& b) {
   if (a.order != b.order) return a.order < b.order;
   if ((a.canvas != nullptr) != (b.canvas != nullptr)) return a.canvas != nullptr;  // lines above canvases
   return precedesInScene(a.node(), b.node());
+}
+
+// An overlay that paints the whole screen hides every canvas: they need neither layout nor
+// drawing, unless a capture waits for the app's layers.
+bool coveredByOverlay() {
+  if (Display::appLayersHeld()) return false;
+  for (ScreenOverlay* o : ScreenOverlay::all())
+    if (o->overlayVisible() && o->overlayCoversScreen()) return true;
+  return false;
 }
 
 }  // namespace
@@ -110,19 +120,8 @@ void drawTree(Node& n, float alpha, DrawList& list) {
   if (layered) list.endLayer();
 }
 
-}  // namespace
-
-void UiSystem::drawSucceeded(Graphic& g) { g.drawFailed_ = false; }
-
-void UiSystem::drawFailed(Graphic& g, const char* what) {
-  if (g.drawFailed_) return;
-  g.drawFailed_ = true;
-  Log::error(g.type().name + " on " + g.node().path() + " cannot be drawn: " + what);
-}
-
-void UiSystem::build(Scene& scene, DrawList& list) {
-  list.clear();
-  layout(scene);
+void buildCanvases(Scene& scene, DrawList& list) {
+  UiSystem::layout(scene);
   static std::vector<Layered> layered;
   layered.clear();
   const std::vector<Canvas*>& canvases = Canvas::drawOrder();
@@ -140,6 +139,22 @@ void UiSystem::build(Scene& scene, DrawList& list) {
   list.markAppLayersEnd();
   for (Canvas* c : canvases)
     if (c->mode == CanvasMode::Overlay && c->node().scene() == &scene) drawTree(c->node(), 1, list);
+}
+
+}  // namespace
+
+void UiSystem::drawSucceeded(Graphic& g) { g.drawFailed_ = false; }
+
+void UiSystem::drawFailed(Graphic& g, const char* what) {
+  if (g.drawFailed_) return;
+  g.drawFailed_ = true;
+  Log::error(g.type().name + " on " + g.node().path() + " cannot be drawn: " + what);
+}
+
+void UiSystem::build(Scene& scene, DrawList& list) {
+  list.clear();
+  if (coveredByOverlay()) list.markAppLayersEnd();
+  else buildCanvases(scene, list);
   for (ScreenOverlay* o : ScreenOverlay::all()) {
     if (!o->overlayVisible()) continue;
     try {

@@ -9,7 +9,9 @@ class Graphic;
 
 // The interface's part of a frame: place the canvases, run the layout groups and scroll views,
 // and build the frame's draw list (scaled canvases and polylines by layer and order, overlay
-// canvases, then screen overlays; the scaled ones are the app's own layers). The screen size is the backend's; it starts at 1080 × 1920.
+// canvases, then screen overlays; the scaled ones are the app's own layers). Under a screen
+// overlay that covers the whole screen only the overlays are built. The screen size is the
+// backend's; it starts at 1080 × 1920.
 class UiSystem {
  public:
   static Vec2 screenSize();
