@@ -68,7 +68,10 @@ ScreenPixels AppLayersCopy::read(const RectF& source, int screenW, int screenH,
     if (auto kept = crop(source, screenW, screenH)) return std::move(*kept);
   RectF held = Display::appLayersArea();
   Display::setAppLayersArea(source);
-  drawKeeping();
+  {
+    AppLayersHold hold;  // drawn even under a full-screen ad
+    drawKeeping();
+  }
   Display::setAppLayersArea(held);
   if (auto kept = fresh ? crop(source, screenW, screenH) : std::nullopt) return std::move(*kept);
   throw Error("the app's layers were not kept while the frame was drawn");

@@ -9,6 +9,7 @@
 #include "platform/backend/headless/HeadlessDisplay.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Polyline.h"
+#include "platform/ui/ScreenOverlay.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 
@@ -257,6 +258,27 @@ TEST_F(HeadlessDisplayTest, ReadBackRoundsAndLeavesTheOffScreenPartTransparent) 
   readScreen({0, 0, 10, 10}, into, 5, 5);
   expectNear(into.pixelBottomLeft(5, 5), kRed);
   EXPECT_EQ(into.pixelBottomLeft(4, 4), (Rgba8{0, 0, 0, 0}));
+}
+
+// A full-screen ad: the app's layers are not built under it, but a read of them draws them.
+class CoverAll : public ScreenOverlay {
+ public:
+  bool overlayVisible() const override { return true; }
+  void drawOverlay(DrawList& list, Vec2 s) override { list.addRect({0, 0, s.x, s.y}, kBlack); }
+  bool overlayPointer(PointerPhase, Vec2) override { return true; }
+  bool overlayCoversScreen() const override { return true; }
+};
+
+TEST_F(HeadlessDisplayTest, TheAppsLayersAreReadUnderAnOverlayThatCoversTheScreen) {
+  Node* app = canvas();
+  Image* fill = image(app, "fill", {0, 0}, {0, 0}, {1, 0, 0, 1});
+  fill->node().rect().anchorMin = {0, 0};
+  fill->node().rect().anchorMax = {1, 1};
+  CoverAll ad;
+  frames(1);
+  expectNear(at(100, 100), kBlack);
+  ScreenPixels layers = readAppLayers({0, 0, 200, 200});
+  expectNear(layers.toRgba().pixel(100, 100), kRed);
 }
 
 TEST_F(HeadlessDisplayTest, FramesAreDrawnOnlyWhenRead) {
