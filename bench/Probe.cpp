@@ -6,7 +6,7 @@
 //   glimmerbox_probe startup PROGRAM BARE_PROGRAM RUNS
 //   glimmerbox_probe idle PROGRAM SECONDS
 //   glimmerbox_probe rest SECONDS            (every screen in a window, silent and with a sound)
-//   glimmerbox_probe renderers SECONDS       (CPU per frame in a window, GL against the default)
+//   glimmerbox_probe renderers SECONDS       (CPU per frame in a window on five screens, GL against the default)
 //   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
 //   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
 //   glimmerbox_probe share-frames            (the frames of a share and of a save, every frame drawn)
@@ -262,26 +262,45 @@ int rest(double seconds) {
   return 0;
 }
 
-// CPU per frame in a window on a screen that redraws all the time (an ad counting down), with the
-// renderer the window chooses and with GL asked for: on a GL that rasterises on the CPU the window
-// chooses SDL's software renderer.
+// CPU per drawn frame in a window, with the renderer the window chooses and with GL asked for:
+// on a GL that rasterises on the CPU the window chooses SDL's software renderer. The frames are
+// run one after the other (as a script runs them, paced by the window), so that every frame is
+// drawn and presented whatever the screen's frame demand; an animated screen is measured in
+// rounds, over its animation's frames only.
 int renderers(double seconds) {
-  const Screen& screen = screenNamed("rewarded-video");
-  for (const char* driver : {"", "opengl"}) {
-    std::string figure = std::string("CPU per frame in a window, ") + screen.name + " (" + videoDriver() + " driver, " +
-                         (*driver ? "GL asked for" : "the window's choice") + ")";
-    try {
-      SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
-      BenchApp bench(screen.flags, true);
-      bench.run(screen.setup);
-      uint64_t f0 = Time::frameCount();
-      double cpu = cpuAtRest(bench, seconds);
-      double frames = double(Time::frameCount() - f0) / seconds;
-      row(figure, fmt("%.2f ms per frame", frames > 0 ? cpu * 1e3 / frames : 0) + fmt(" at %.0f frames per s", frames), "",
-          "-");
-    } catch (const std::exception& e) {
-      row(figure, std::string("failed: ") + e.what(), "", "over");
+  for (const char* name : {"menu", "menu-fade", "board", "popup", "rewarded-video"}) {
+    const Screen& screen = screenNamed(name);
+    std::vector<double> perFrame;
+    for (const char* driver : {"", "opengl"}) {
+      std::string figure = std::string("CPU per frame in a window, ") + screen.name + " (" + videoDriver() + " driver, " +
+                           (*driver ? "GL asked for" : "the window's choice") + ")";
+      try {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        BenchApp bench(screen.flags, true);
+        bench.run(screen.setup);
+        App& app = bench.app();
+        double cpu = 0, wall = 0;
+        int frames = 0;
+        while (wall < seconds) {
+          int round = screen.roundFrames > 0 ? screen.roundFrames - 1 : 30;
+          if (screen.roundFrames > 0) bench.run(screen.roundStart);  // the round's first frame, unmeasured
+          double c0 = processCpuSeconds();
+          auto t0 = std::chrono::steady_clock::now();
+          app.runFrames(round);
+          wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+          cpu += processCpuSeconds() - c0;
+          frames += round;
+          if (screen.roundFrames > 0) bench.run(screen.roundEnd);
+        }
+        perFrame.push_back(cpu / frames);
+        row(figure, fmt("%.2f ms per frame", cpu * 1e3 / frames) + fmt(" at %.0f frames per s", frames / wall), "", "-");
+      } catch (const std::exception& e) {
+        row(figure, std::string("failed: ") + e.what(), "", "over");
+      }
     }
+    if (perFrame.size() == 2 && perFrame[0] > 0)
+      row("CPU per frame in a window, " + screen.name + ": GL / the window's choice", fmt("%.2f", perFrame[1] / perFrame[0]),
+          "", "-");
   }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
   return 0;
