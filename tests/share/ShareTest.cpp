@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <string>
@@ -651,6 +652,26 @@ TEST_P(ShareBridgeLevelTest, GalleryInsertionReturnsTheEntryUriAndReleasesItsHan
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, ShareBridgeLevelTest, ::testing::Values(28, 29));
+
+// The media store keeps an entry for every saved picture. The picture's bytes go to its file and
+// must not stay with the entry: they did (the written PNG's capacity), most of what a long
+// monkey run grew by.
+TEST_F(ShareBridgeTest, SavedPicturesLeaveTheirBytesToTheirFiles) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+  GTEST_SKIP() << "mallinfo2 reads glibc's own allocator alone";
+#else
+  useSdk(Share::MEDIA_STORE_API_LEVEL);
+  std::vector<uint8_t> png = encodePng(RgbaImage{3, 2});
+  png.resize(png.size() + (256 << 10));  // past the end of the PNG: a big file, the same picture
+  constexpr int kSaves = 40;
+  const size_t before = ::mallinfo2().uordblks;
+  for (int i = 0; i < kSaves; ++i)
+    Share::SaveImageToGallery(png, "img_" + std::to_string(i) + ".png", "/Glimmerbox/");
+  const size_t after = ::mallinfo2().uordblks;
+  ASSERT_EQ(host->gallery().size(), size_t(kSaves));
+  EXPECT_LT(after - std::min(after, before), png.size() * kSaves / 4) << "bytes still held after the saves";
+#endif
+}
 
 // A gallery that answers insertImage with null has not saved anything: the save fails instead of
 // passing for done.

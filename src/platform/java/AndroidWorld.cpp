@@ -580,7 +580,7 @@ void AndroidWorld::publish(Media& m, const std::string& uri) {
   Gallery album(sub.empty() ? config_.picturesFolder : config_.picturesFolder / sub);
   if (!decodePngHeader(m.bytes)) throw JavaThrow{"java.io.IOException", "the written picture is not a PNG"};
   auto file = album.store(m.title, m.bytes);
-  m.bytes = {};  // the picture lives in its file now
+  std::vector<uint8_t>().swap(m.bytes);  // the picture lives in its file now (`= {}` keeps the capacity)
   keepRecord(gallery_, GalleryEntry{m.title, m.description, file, uri});
 }
 
