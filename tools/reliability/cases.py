@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs the cases of docs/reliability.md's "Writes that fail, hostile assets and growth" against a
+"""Runs the cases of docs/reliability.md's "Refused writes, hostile assets and growth" against a
 built program, each in a scratch folder of its own, and prints per case what was tried and what
 happened: the program's one line and exit code, the monkey's verdict, what was left on disk.
 
@@ -12,7 +12,6 @@ import argparse
 import hashlib
 import os
 import pathlib
-import resource
 import shutil
 import sqlite3
 import struct
@@ -32,10 +31,10 @@ SAVE_SCRIPT = ("wait 0.5\ntap /Canvas/Menu/Play\nwait 0.5\ntap /Canvas/Choose/Mo
 
 
 class Run:
-    """One child's exit code, output and time."""
+    """One child's exit code, output, time and peak memory."""
 
-    def __init__(self, code, out, err, seconds):
-        self.code, self.out, self.err, self.seconds = code, out, err, seconds
+    def __init__(self, code, out, err, seconds=0.0, peak_mb=0):
+        self.code, self.out, self.err, self.seconds, self.peak_mb = code, out, err, seconds, peak_mb
 
     def messages(self):
         return [l for l in self.err.splitlines() if l.startswith("glimmerbox: ")]
@@ -51,14 +50,20 @@ class Case:
         self.program, self.scratch = program, pathlib.Path(scratch)
         self.data = pathlib.Path(program).parent / "data"
 
-    def run(self, *args, data_dir=None, preexec=None, timeout=600):
+    def run(self, *args, data_dir=None, preexec=None):
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    XDG_PICTURES_DIR=str(self.scratch / "Pictures"))
         cmd = [self.program, "--headless", "--data-dir", str(data_dir or self.scratch / "d"), *args]
         start = time.monotonic()
-        p = subprocess.run(cmd, env=env, capture_output=True, text=True, errors="replace", preexec_fn=preexec,
-                           timeout=timeout)
-        return Run(p.returncode, p.stdout, p.stderr, time.monotonic() - start)
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            p = subprocess.Popen(cmd, env=env, stdout=out, stderr=err, preexec_fn=preexec)
+            _, status, usage = os.wait4(p.pid, 0)  # this child's own peak, not the largest so far
+            p.returncode = os.waitstatus_to_exitcode(status)
+            seconds = time.monotonic() - start
+            out.seek(0)
+            err.seek(0)
+            return Run(p.returncode, out.read().decode(errors="replace"), err.read().decode(errors="replace"),
+                       seconds, usage.ru_maxrss // 1024)
 
     def script(self, name, text):
         path = self.scratch / name
@@ -195,7 +200,7 @@ def damaged_store(c):
     r = c.run("--script", c.script("run.gbs", "wait 0.2\n"))
     line = next((l for l in r.err.splitlines() if "settings store" in l), "(nothing logged)")
     kept = sorted(p.name.split("-")[0] for p in (c.scratch / "d").iterdir() if ".broken-" in p.name)
-    return f"made: exit {made.code}; then exit {r.code}; {len(line)} bytes in one line: {line}; set aside: {kept}"
+    return f"made: exit {made.code}; then exit {r.code}; in one line: {line}; set aside: {kept}"
 
 
 def hold_lock(db, seconds, held):
@@ -259,7 +264,7 @@ def two_copies(c):
                                "--data-dir", str(c.scratch / "d")],
                               env=dict(env, XDG_PICTURES_DIR=str(c.scratch / f"Pictures{s}")),
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True) for s in (1, 2)]
-    out = [Run(p.wait(), p.stdout.read(), "", 0).monkey() for p in procs]
+    out = [Run(0, p.communicate()[0], "").monkey() for p in procs]
     with sqlite3.connect(c.scratch / "d/settings.db") as conn:
         check = conn.execute("pragma integrity_check").fetchone()[0]
     return "\n".join(out + [f"integrity check: {check}"])
@@ -268,11 +273,10 @@ def two_copies(c):
 def long_run(c, events="20000"):
     """20,000 monkey events, seed 1: what stays in shared/, the album and the data folder."""
     r = c.run("--monkey", events, "--seed", "1", "--size", "270x480")
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
     shared = list((c.scratch / "d/shared").iterdir())
     album = [p for p in (c.scratch / "Pictures").rglob("*") if p.is_file()]
     hidden = [p for p in (c.scratch).rglob(".*") if p.is_file()]
-    return (f"exit {r.code} in {r.seconds:.1f} s, peak {peak} MB: {r.monkey()}\n"
+    return (f"exit {r.code} in {r.seconds:.1f} s, peak {r.peak_mb} MB: {r.monkey()}\n"
             f"{len(shared)} files in shared/, {len(album)} pictures in the album, {len(hidden)} temporaries left")
 
 
@@ -321,7 +325,7 @@ def full_disk(c):
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", XDG_PICTURES_DIR=str(mount / "P"))
         p = subprocess.run([c.program, "--headless", "--monkey", "20000", "--seed", "1", "--size", "270x480",
                             "--data-dir", str(mount / "d")], env=env, capture_output=True, text=True)
-        r = Run(p.returncode, p.stdout, p.stderr, 0)
+        r = Run(p.returncode, p.stdout, p.stderr)
         hidden = [f for f in mount.rglob(".*") if f.is_file()]
         return f"exit {r.code}: {r.monkey()}\n{len(hidden)} temporaries left"
     finally:
