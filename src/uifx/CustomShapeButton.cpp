@@ -66,7 +66,7 @@ bool CustomShapeButton::isRaycastLocationValid(Vec2 sp) {
   }
   int ix = pixelIndex(x), iy = pixelIndex(y);
   try {
-    return _sprite->pixel(ix, iy).a > 0;
+    return _sprite->shows(ix, iy);
   } catch (const TextureNotReadable&) {
     Log::error(kNotReadable);
     destroySelf();

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -118,20 +120,36 @@ uint64_t reserveDecoded(std::string_view path, int width, int height) {
   return need;
 }
 
+RgbaImage preparedPicture(const std::vector<uint8_t>& bytes, const std::string& path) {
+  RgbaImage img = decodeImage(bytes, path);
+  bleedColourIntoClearPixels(img);
+  return img;
+}
+
+// The picture once more, after a backend let its pixels go: from the file it was first read from
+// (the store may have another root or language by then), as it was first made.
+std::function<RgbaImage()> decodeAgain(std::filesystem::path file, std::string path) {
+  return [file = std::move(file), path = std::move(path)] {
+    auto bytes = ResourceStore::readFile(file);
+    if (!bytes) throw Error("the picture \"" + path + "\" cannot be read again");
+    return preparedPicture(*bytes, path);
+  };
+}
+
 TexturePtr loadTexture(std::string_view path) {
-  auto bytes = ResourceStore::readBytes(path);
+  auto file = ResourceStore::find(path);
+  auto bytes = file ? ResourceStore::readFile(*file) : std::nullopt;
   if (!bytes) throw Error("no picture \"" + std::string(path) + "\" in the resource store");
   auto size = pngSize(*bytes);  // none: the decoder says what is wrong
   uint64_t need = size ? reserveDecoded(path, size->first, size->second) : 0;
   RgbaImage img;
   try {
-    img = decodeImage(*bytes, std::string(path));
+    img = preparedPicture(*bytes, std::string(path));
   } catch (...) {
     gDecodedBytes.fetch_sub(need);
     throw;
   }
-  bleedColourIntoClearPixels(img);
-  return std::make_shared<const Texture>(std::move(img));
+  return std::make_shared<const Texture>(std::move(img), std::string(path), decodeAgain(*file, std::string(path)));
 }
 
 }  // namespace
@@ -189,7 +207,8 @@ void Sprite::preload(const std::vector<std::string>& paths) {
   size_t smallest = 0, smallestBytes = SIZE_MAX;
   for (const std::string& p : paths) {
     if (cache().contains(p)) continue;
-    auto bytes = ResourceStore::readBytes(p);
+    auto file = ResourceStore::find(p);
+    auto bytes = file ? ResourceStore::readFile(*file) : std::nullopt;
     auto size = bytes ? pngSize(*bytes) : std::nullopt;
     if (!size) continue;  // load() says what is wrong when the picture is asked for
     try {
@@ -201,12 +220,8 @@ void Sprite::preload(const std::vector<std::string>& paths) {
       smallestBytes = bytes->size();
       smallest = jobs.size();
     }
-    auto job = std::make_shared<DeferredPixels>([bytes = std::move(*bytes), p] {
-      RgbaImage img = decodeImage(bytes, p);
-      bleedColourIntoClearPixels(img);
-      return img;
-    });
-    auto s = make(std::make_shared<const Texture>(size->first, size->second, job, p), p, {});
+    auto job = std::make_shared<DeferredPixels>([bytes = std::move(*bytes), p] { return preparedPicture(bytes, p); });
+    auto s = make(std::make_shared<const Texture>(size->first, size->second, job, p, decodeAgain(*file, p)), p, {});
     s->plain_ = true;
     cache().emplace(p, s);
     jobs.push_back(std::move(job));
@@ -268,13 +283,25 @@ void Sprite::clearCache() {
   borderTable() = {};
 }
 
-Rgba8 Sprite::pixel(int x, int y) const {
+void Sprite::checkReadable(int x, int y) const {
   if (!readable_) throw TextureNotReadable("the texture of the sprite \"" + name_ + "\" is not readable");
-  const RgbaImage& img = texture_->pixels();
-  if (!img.contains(x, y))
+  const int w = texture_->width(), h = texture_->height();
+  if (x < 0 || y < 0 || x >= w || y >= h)
     throw Error("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the texture of \"" +
-                name_ + "\" (" + std::to_string(img.width()) + " × " + std::to_string(img.height()) + ")");
-  return img.pixelBottomLeft(x, y);
+                name_ + "\" (" + std::to_string(w) + " × " + std::to_string(h) + ")");
+}
+
+Rgba8 Sprite::pixel(int x, int y) const {
+  checkReadable(x, y);
+  bool dropped = texture_->pixelsDropped();
+  Rgba8 p = texture_->pixels().pixelBottomLeft(x, y);
+  if (dropped) texture_->dropPixels();  // the backend still holds its copy
+  return p;
+}
+
+bool Sprite::shows(int x, int y) const {
+  checkReadable(x, y);
+  return texture_->shows(x, texture_->height() - 1 - y);
 }
 
 void FieldTraits<SpritePtr>::load(SpritePtr& f, const Value& v, LoadContext& ctx) {

@@ -60,8 +60,12 @@ class Sprite {
   Vec2 size() const { return {rect_.width, rect_.height}; }  // pixels
 
   // The texture pixel at (x, y), texture coordinates with the origin at the bottom left.
-  // Throws TextureNotReadable when not readable, gb::Error outside the texture.
+  // Throws TextureNotReadable when not readable, gb::Error outside the texture. Once drawn, a
+  // stored picture's colours are read from its file again: a decode per call.
   Rgba8 pixel(int x, int y) const;
+  // Whether that pixel shows (alpha above 0), at no cost whether drawn or not: for hit testing.
+  // Throws as pixel() does.
+  bool shows(int x, int y) const;
 
   // The default form of a scene field: just the path, and no options of its own.
   bool plain() const { return plain_; }
@@ -69,6 +73,7 @@ class Sprite {
  private:
   Sprite() = default;
   static std::shared_ptr<Sprite> make(TexturePtr texture, std::string name, const SpriteOptions& options);
+  void checkReadable(int x, int y) const;  // throws as pixel() does
   std::string name_;
   TexturePtr texture_;
   SpriteRect rect_;

@@ -56,23 +56,58 @@ std::string DeferredPixels::error() const {
 Texture::Texture(RgbaImage pixels)
     : pixels_(std::move(pixels)), width_(pixels_.width()), height_(pixels_.height()), id_(gNextId++) {}
 
-Texture::Texture(int width, int height, std::shared_ptr<DeferredPixels> pixels, std::string name)
-    : deferred_(std::move(pixels)), name_(std::move(name)), width_(width), height_(height), id_(gNextId++) {}
+Texture::Texture(RgbaImage pixels, std::string name, std::function<RgbaImage()> again)
+    : pixels_(std::move(pixels)), again_(std::move(again)), name_(std::move(name)), width_(pixels_.width()),
+      height_(pixels_.height()), id_(gNextId++) {}
+
+Texture::Texture(int width, int height, std::shared_ptr<DeferredPixels> pixels, std::string name,
+                 std::function<RgbaImage()> again)
+    : deferred_(std::move(pixels)), again_(std::move(again)), name_(std::move(name)), width_(width), height_(height),
+      id_(gNextId++) {}
+
+RgbaImage Texture::settle(RgbaImage img, const std::string& why) const {
+  if (img.width() == width_ && img.height() == height_) return img;
+  Log::error("the picture \"" + name_ + "\" is left clear: " +
+             (why.empty() ? "its pixels are not of the size its header gives" : why));
+  return RgbaImage(width_, height_);
+}
 
 const RgbaImage& Texture::pixels() const {
-  if (!deferred_) return pixels_;
-  deferred_->run();
-  RgbaImage img = deferred_->take();
-  if (img.width() == width_ && img.height() == height_) {
-    pixels_ = std::move(img);
-  } else {
-    std::string why = deferred_->error();
-    Log::error("the picture \"" + name_ + "\" is left clear: " +
-               (why.empty() ? "its pixels are not of the size its header gives" : why));
-    pixels_ = RgbaImage(width_, height_);
+  if (deferred_) {
+    deferred_->run();
+    pixels_ = settle(deferred_->take(), deferred_->error());
+    deferred_.reset();
+  } else if (dropped_) {
+    std::string why;
+    RgbaImage img;
+    try {
+      img = again_();
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    pixels_ = settle(std::move(img), why);
+    dropped_ = false;
+    shows_ = {};
   }
-  deferred_.reset();
   return pixels_;
+}
+
+void Texture::dropPixels() const {
+  if (!again_ || dropped_) return;
+  const RgbaImage& img = pixels();
+  const size_t n = size_t(width_) * size_t(height_);
+  shows_.assign((n + 63) / 64, 0);
+  const uint8_t* a = img.data() + 3;
+  for (size_t i = 0; i < n; ++i, a += 4) shows_[i / 64] |= uint64_t(*a != 0) << (i % 64);
+  pixels_ = RgbaImage();
+  dropped_ = true;
+}
+
+bool Texture::shows(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  if (!dropped_) return pixels().pixel(x, y).a != 0;
+  size_t i = size_t(y) * size_t(width_) + size_t(x);
+  return (shows_[i / 64] >> (i % 64)) & 1;
 }
 
 Texture::~Texture() {

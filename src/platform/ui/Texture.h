@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/ui/RgbaImage.h"
 
@@ -28,14 +29,20 @@ class DeferredPixels {
   std::string error_;
 };
 
-// Pixels that the interface draws with: a decoded picture or a rendered text. The pixels stay in
-// memory; a drawing backend uploads them on first use and drops its copy when the texture dies.
+// Pixels that the interface draws with: a decoded picture or a rendered text. A drawing backend
+// uploads them on first use and drops its copy when the texture dies. Pixels that can be made
+// again (a picture decoded once more from its file) may be let go once a backend holds its own
+// copy, so that a picture is in memory once; which pixels show stays, for hit testing.
 class Texture {
  public:
-  explicit Texture(RgbaImage pixels);
+  explicit Texture(RgbaImage pixels);  // kept for the texture's life
+  // Pixels that `again` makes once more after dropPixels(); `name` is for its errors.
+  Texture(RgbaImage pixels, std::string name, std::function<RgbaImage()> again);
   // Pixels of a known size that come later, on first use (pixels() waits for them then). Pixels
   // that fail to come, or come at another size, leave the texture clear, with an error logged.
-  Texture(int width, int height, std::shared_ptr<DeferredPixels> pixels, std::string name);
+  // `again`, when given, makes them once more after dropPixels().
+  Texture(int width, int height, std::shared_ptr<DeferredPixels> pixels, std::string name,
+          std::function<RgbaImage()> again = nullptr);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -43,7 +50,15 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   uint64_t id() const { return id_; }  // unique for the run, never reused
-  const RgbaImage& pixels() const;      // the main loop's
+  // The main loop's. After dropPixels() they are made again, and kept until the next drop:
+  // a decode, for a second backend or a reader of colours, never on a steady frame.
+  const RgbaImage& pixels() const;
+  // Lets the pixels go when they can be made again (else keeps them), keeping one bit a pixel:
+  // whether it shows. For a backend that has just uploaded its own copy.
+  void dropPixels() const;
+  bool pixelsDropped() const { return dropped_; }
+  // Whether the pixel at (x, y), from the top left, shows: alpha above 0. False outside.
+  bool shows(int x, int y) const;
 
   // A drawing backend hears of every texture that goes away, to free its own copy.
   class ReleaseListener {
@@ -55,9 +70,14 @@ class Texture {
   static void removeReleaseListener(ReleaseListener* l);
 
  private:
+  RgbaImage settle(RgbaImage img, const std::string& why) const;  // of the texture's size, else clear
+
   mutable RgbaImage pixels_;
   mutable std::shared_ptr<DeferredPixels> deferred_;  // until the pixels have come
-  std::string name_;                                  // of a deferred picture, for its error
+  std::function<RgbaImage()> again_;
+  mutable std::vector<uint64_t> shows_;  // once dropped: one bit a pixel, rows top first
+  mutable bool dropped_ = false;
+  std::string name_;                     // of a deferred picture, for its error
   int width_, height_;
   uint64_t id_;
 };

@@ -110,6 +110,34 @@ TEST_F(SpriteTest, PixelsReadFromTheBottomLeftWhenReadable) {
   EXPECT_THROW(Sprite::load("pictures/tile", {SpriteRect{2, 0, 3, 2}, std::nullopt, true}), Error);
 }
 
+// Once drawn, a stored picture's pixels live in the renderer alone: hit testing still reads
+// which show, and a colour read decodes the file again without keeping a second copy.
+TEST_F(SpriteTest, ADrawnPictureStillAnswersHitTestsAndColourReads) {
+  SpritePtr s = Sprite::load("pictures/tile");
+  s->texture()->dropPixels();  // as a drawing backend does after its upload
+  EXPECT_TRUE(s->shows(0, 0));  // alpha 1
+  EXPECT_FALSE(s->shows(1, 0));
+  EXPECT_THROW(s->shows(4, 0), Error);
+  EXPECT_THROW(Sprite::load("pictures/tile", {std::nullopt, std::nullopt, false})->shows(0, 0), TextureNotReadable);
+  EXPECT_EQ(s->pixel(1, 0), (Rgba8{255, 0, 0, 0}));  // prepared as at the first load
+  EXPECT_TRUE(s->texture()->pixelsDropped());
+}
+
+// The cache outlives a change of the store's root (a new run in the same process): a picture
+// made again from the store's file of that name then came back at another size, and clear.
+TEST_F(SpriteTest, APictureIsMadeAgainFromTheFileItWasFirstReadFrom) {
+  SpritePtr s = Sprite::load("pictures/tile");
+  s->texture()->dropPixels();
+  test::ScratchFolder other;
+  auto png = encodePng(RgbaImage(9, 9));
+  other.write("pictures/tile.png", std::string(png.begin(), png.end()));
+  ResourceStore::setOverride(other.path());
+  Log::clear();
+  EXPECT_EQ(s->texture()->pixels().width(), 4);
+  EXPECT_EQ(s->pixel(0, 1), (Rgba8{255, 0, 0, 255}));
+  EXPECT_TRUE(Log::lines().empty());
+}
+
 // Smooth scaling blends a visible pixel with its clear neighbours; clear black ones drew a dark
 // fringe around every stretched edge.
 TEST_F(SpriteTest, ClearPixelsTakeTheColourOfTheirVisibleNeighbours) {

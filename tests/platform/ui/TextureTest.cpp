@@ -56,5 +56,40 @@ TEST(TextureTest, PixelsThatFailOrComeAtAnotherSizeLeaveTheTextureClearAndSayWhy
   Log::clear();
 }
 
+// Pixels let go are made again on demand, and what hit testing reads is there either way;
+// pixels that cannot be made again are never let go.
+TEST(TextureTest, DroppedPixelsAreMadeAgainAndWhichShowStaysKnown) {
+  RgbaImage img(3, 2);
+  img.setPixel(0, 0, {9, 9, 9, 1});  // alpha 1 shows
+  img.setPixel(2, 1, {1, 2, 3, 255});
+  img.setPixel(1, 1, {200, 0, 0, 0});  // a clear pixel keeps its colour
+  int madeAgain = 0;
+  Texture texture(img, "pictures/small", [&] {
+    ++madeAgain;
+    return img;
+  });
+  Texture kept{RgbaImage(img)};
+  for (const Texture* t : {&texture, &kept}) t->dropPixels();
+  EXPECT_TRUE(texture.pixelsDropped());
+  EXPECT_FALSE(kept.pixelsDropped());
+  for (const Texture* t : {&texture, &kept})
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(t->shows(x, y), img.pixel(x, y).a != 0) << x << ", " << y;
+  EXPECT_EQ(madeAgain, 0);
+  EXPECT_EQ(texture.pixels(), img);
+  EXPECT_EQ(madeAgain, 1);
+  EXPECT_FALSE(texture.pixelsDropped());
+
+  // Made again wrongly (the file changed or is gone): clear, and the log names the picture.
+  Log::clear();
+  Texture broken(img, "pictures/gone", [] () -> RgbaImage { throw Error("the file is gone"); });
+  broken.dropPixels();
+  EXPECT_EQ(broken.pixels(), RgbaImage(3, 2));
+  ASSERT_EQ(Log::lines().size(), 1u);
+  EXPECT_NE(Log::lines()[0].find("pictures/gone"), std::string::npos);
+  EXPECT_NE(Log::lines()[0].find("the file is gone"), std::string::npos);
+  Log::clear();
+}
+
 }  // namespace
 }  // namespace gb

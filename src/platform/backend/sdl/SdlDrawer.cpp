@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/device/FreedMemory.h"
 #include "platform/device/Log.h"
 
 namespace gb {
@@ -77,7 +78,7 @@ size_t SdlDrawer::scaledCopies() const {
   return size_t(std::count_if(scaled_.begin(), scaled_.end(), [](auto& e) { return e.second.texture != nullptr; }));
 }
 
-SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst) {
+SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, SDL_Texture* uploaded, const SDL_Rect& src, const SDL_Rect& dst) {
   auto [it, fresh] = scaled_.try_emplace(ScaledKey{texture.id(), src.x, src.y, src.w, src.h, dst.w, dst.h});
   Scaled& s = it->second;
   // A size seen in one frame only (a picture that grows or shrinks) is scaled by SDL as it comes.
@@ -88,14 +89,18 @@ SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, const SDL_Rect& src, 
   if (!makeRoom(bytes)) return nullptr;
   // As SDL scales a picture that it blends: stretched in the picture's own format, then blended
   // from there (the blending routine is chosen by the formats, and rounds in its own way).
-  const RgbaImage& px = texture.pixels();
-  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), px.width(), px.height(), 32,
-                                                          px.stride(), SDL_PIXELFORMAT_RGBA32);
+  // Read from the renderer's own copy of the picture, which is the only one.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(uploaded, nullptr, &pixels, &pitch) != 0) return nullptr;
+  SDL_Surface* whole =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, SDL_PIXELFORMAT_RGBA32);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Rect from = src;
   SDL_Texture* tex = nullptr;
   if (whole && out && SDL_SoftStretchLinear(whole, &from, out, nullptr) == 0)
     tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, dst.w, dst.h);
+  SDL_UnlockTexture(uploaded);
   if (tex) {
     SDL_UpdateTexture(tex, nullptr, out->pixels, out->pitch);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -128,12 +133,19 @@ void SdlDrawer::setDrawBlend(SDL_BlendMode mode) {
 SDL_Texture* SdlDrawer::upload(const Texture& t) {
   if (auto it = textures_.find(t.id()); it != textures_.end()) return it->second;
   if (t.width() == 0 || t.height() == 0) return nullptr;
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+  // The software renderer keeps a streaming texture as it keeps a static one, and lets it be
+  // read: the copies at drawn size are made from there once the picture's own pixels are gone.
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                       software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
   if (!tex) {
     Log::error(std::string("a texture cannot be uploaded: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(tex, nullptr, t.pixels().data(), t.pixels().stride());
+  const RgbaImage& px = t.pixels();
+  if (SDL_UpdateTexture(tex, nullptr, px.data(), px.stride()) == 0) {
+    t.dropPixels();
+    droppedPixels_ = droppedPixels_ || t.pixelsDropped();
+  }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   textures_.emplace(t.id(), tex);
@@ -188,7 +200,7 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
     // SDL's software renderer places a copy at whole pixels, cut towards zero.
     SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     if ((at.w != src.w || at.h != src.h) && at.w > 0 && at.h > 0 && inside(at, clip_))
-      if (SDL_Texture* scaled = scaledCopy(*texture, src, at)) {
+      if (SDL_Texture* scaled = scaledCopy(*texture, tex, src, at)) {
         SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(scaled, c.a);
         return SDL_RenderCopy(renderer_, scaled, nullptr, &at) == 0;
@@ -552,6 +564,8 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
     groupLayers_.pop_back();
   }
   if (frame_ % 30 == 0) sweepScaledCopies();
+  if (droppedPixels_) returnFreedMemory();
+  droppedPixels_ = false;
 }
 
 }  // namespace gb

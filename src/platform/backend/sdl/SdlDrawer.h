@@ -12,7 +12,8 @@
 namespace gb {
 
 // Renders draw lists with an SDL renderer: triangles through SDL_RenderGeometry, textures
-// uploaded on first use and freed when their texture goes away, clip rectangles per batch.
+// uploaded on first use (the picture's own pixels then dropped where they can be made again)
+// and freed when their texture goes away, clip rectangles per batch.
 // Shortcuts that draw the same pixels for less: what lies under the last opaque fill of the
 // whole screen is skipped and the clear takes its colour; opaque fills are not blended. On a
 // software renderer also: translucent fills of the whole screen straight after the clear are
@@ -95,8 +96,9 @@ class SdlDrawer : public Texture::ReleaseListener {
   SDL_Texture* upload(const Texture& t);
   // Draws the quad of six indices as one copy when it is a plain rectangle; false otherwise.
   bool copyQuad(SDL_Texture* tex, const Texture* texture, const int* indices);
-  // The copy at the size drawn, when there is one (or it is made now); null otherwise.
-  SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst);
+  // The copy at the size drawn, when there is one (or it is made now from `uploaded`, the
+  // picture's streaming texture); null otherwise.
+  SDL_Texture* scaledCopy(const Texture& texture, SDL_Texture* uploaded, const SDL_Rect& src, const SDL_Rect& dst);
   void setDrawBlend(SDL_BlendMode mode);
   void sweepScaledCopies();
 
@@ -109,6 +111,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   SDL_Rect clip_{};        // the clip of the current batch (the whole output when unclipped)
   SDL_BlendMode drawBlend_ = SDL_BLENDMODE_INVALID;
   uint64_t frame_ = 0;
+  bool droppedPixels_ = false;  // in this frame's uploads
   size_t scaledBytes_ = 0;
   std::unordered_map<uint64_t, SDL_Texture*> textures_;
   std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;

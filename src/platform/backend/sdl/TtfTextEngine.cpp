@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/Error.h"
 #include "platform/store/ResourceStore.h"
@@ -59,6 +60,7 @@ TtfTextEngine::TtfTextEngine() {
 }
 
 TtfTextEngine::~TtfTextEngine() {
+  self_.reset();
   runs_.clear();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   TTF_Quit();
@@ -124,14 +126,24 @@ TexturePtr TtfTextEngine::render(const std::string& font, int size, bool bold, s
   probe_.bold = bold;
   if (auto it = runs_.find(probe_); it != runs_.end()) return it->second;
   RunKey key = probe_;
-  TTF_Font* f = open(font, size, bold);
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, key.text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) throw Error("the text cannot be rendered in \"" + font + "\": " + TTF_GetError());
-  RgbaImage img = takeSurfacePixels(s, "the rendered text");
+  RgbaImage img = renderPixels(key);
   if (runs_.size() >= kSweepAt) sweepRuns();
-  auto tex = std::make_shared<const Texture>(std::move(img));
+  // Once uploaded the run's pixels may go: the engine renders them again if asked, while it lives.
+  auto again = [engine = std::weak_ptr<TtfTextEngine* const>(self_), key] {
+    auto alive = engine.lock();
+    if (!alive) throw Error("the text engine is gone");
+    return (*alive)->renderPixels(key);
+  };
+  auto tex = std::make_shared<const Texture>(std::move(img), "the text \"" + key.text + "\"", std::move(again));
   runs_.emplace(std::move(key), tex);
   return tex;
+}
+
+RgbaImage TtfTextEngine::renderPixels(const RunKey& key) {
+  TTF_Font* f = open(key.font, key.size, key.bold);
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, key.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) throw Error("the text cannot be rendered in \"" + key.font + "\": " + TTF_GetError());
+  return takeSurfacePixels(s, "the rendered text");
 }
 
 void TtfTextEngine::sweepRuns() {

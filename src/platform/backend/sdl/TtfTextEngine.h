@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -30,6 +31,8 @@ class TtfTextEngine : public TextEngine {
  private:
   _TTF_Font* open(const std::string& font, int size, bool bold);
   void sweepRuns();
+  struct RunKey;
+  RgbaImage renderPixels(const RunKey& key);  // throws gb::Error
 
   using FontKey = std::tuple<std::string, int, bool>;
   std::map<FontKey, _TTF_Font*> fonts_;
@@ -45,6 +48,7 @@ class TtfTextEngine : public TextEngine {
   std::unordered_map<RunKey, TexturePtr, RunHash> runs_;
   RunKey probe_{{}, {}, 0, false};  // the key looked up, refilled in place: a cached run costs no allocation
   std::string scratch_;  // the run's text with a terminating zero, for SDL_ttf
+  std::shared_ptr<TtfTextEngine* const> self_ = std::make_shared<TtfTextEngine* const>(this);  // for runs made again
 };
 
 }  // namespace gb

@@ -18,13 +18,21 @@ constexpr int kW = 240, kH = 320;
 
 // A picture with every kind of texel: opaque, translucent and clear, in colours that change
 // from texel to texel so that any shift of the sampling shows.
-std::shared_ptr<const Texture> picture(int w, int h) {
+RgbaImage picturePixels(int w, int h) {
   RgbaImage img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       img.setPixel(x, y, Rgba8{uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x * 7 + y * 13) % 256),
                                uint8_t(x % 5 == 0 ? 0 : (x + y) % 3 == 0 ? 128 : 255)});
-  return std::make_shared<const Texture>(std::move(img));
+  return img;
+}
+
+// As a stored picture is: its pixels go once uploaded and are made again when asked for.
+std::shared_ptr<const Texture> picture(int w, int h, int* madeAgain = nullptr) {
+  return std::make_shared<const Texture>(picturePixels(w, h), "picture", [w, h, madeAgain] {
+    if (madeAgain) ++*madeAgain;
+    return picturePixels(w, h);
+  });
 }
 
 void quad(DrawList& l, const Texture* t, RectF r, Rgba8 c) {
@@ -184,6 +192,38 @@ TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
     EXPECT_EQ(fast.drawer->scaledCopies() > 0, c.scaledCopy) << c.name;
     EXPECT_EQ(fast.drawer->layerReused(), c.layer) << c.name;
   }
+}
+
+// A picture is in memory once: the renderer's copy. A second renderer has it made again, the
+// copies at drawn size are made from the renderer's, and what hit testing reads stays.
+TEST(SdlDrawerTest, AnUploadedPictureLetsItsPixelsGoAndAnotherRendererHasThemMadeAgain) {
+  int madeAgain = 0;
+  auto pic = picture(37, 23, &madeAgain);
+  auto text = std::make_shared<const Texture>(picturePixels(8, 8));  // cannot be made again
+  DrawList l;
+  quad(l, pic.get(), {3, 4, 74, 46}, Rgba8{255, 255, 255, 255});
+  quad(l, text.get(), {100, 100, 8, 8}, Rgba8{255, 255, 255, 255});
+  Target first(true), second(false);
+  first.drawer->draw(l, kH);
+  EXPECT_TRUE(pic->pixelsDropped());
+  EXPECT_FALSE(text->pixelsDropped());
+  EXPECT_EQ(madeAgain, 0);
+  const RgbaImage expected = picturePixels(37, 23);
+  for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {3, 0}, {1, 1}, {36, 22}})
+    EXPECT_EQ(pic->shows(x, y), expected.pixel(x, y).a != 0) << x << ", " << y;
+  EXPECT_FALSE(pic->shows(37, 0));
+  EXPECT_FALSE(pic->shows(0, -1));
+
+  first.drawer->draw(l, kH);  // the copy at the drawn size, from the renderer's pixels
+  EXPECT_EQ(first.drawer->scaledCopies(), 1u);
+  EXPECT_EQ(madeAgain, 0);
+  second.drawer->draw(l, kH);
+  EXPECT_EQ(madeAgain, 1);
+  EXPECT_TRUE(pic->pixelsDropped());
+  SDL_RenderFlush(first.renderer);
+  SDL_RenderFlush(second.renderer);
+  EXPECT_EQ(differingPixels(first, second), 0);
+  EXPECT_EQ(pic->pixels(), expected);
 }
 
 TEST(SdlDrawerTest, CopiesAtADrawnSizeGoWhenUnusedOrWhenTheirPictureGoes) {
