@@ -81,6 +81,7 @@ int tapToSound() {
   bench.run(screenNamed("board").setup);
   OfflineAudio* out = app.offlineAudio();
   if (!out) throw Error("the headless app has no offline output");
+  out->keepPlayed();
   const double step = 1.0 / 60;
   const int frameSamples = int(std::lround(AudioClip::kRate * step));
   const int budget = SdlAudioOutput::kFrames + frameSamples;

@@ -51,10 +51,10 @@ std::vector<float> walkTour(const std::string& lang) {
                                         "--assets", kData.string(), "--lang", lang});
   if (bad) throw std::runtime_error(*bad);
   App app(options);
+  app.offlineAudio()->keepPlayed();
   EXPECT_EQ(app.run(), 0) << lang << " tour failed";
-  auto played = app.offlineAudio()->played();
   before ? setenv("XDG_PICTURES_DIR", before->c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
-  return {played.begin(), played.end()};
+  return app.offlineAudio()->played();
 }
 
 class TourSoundTest : public ::testing::Test {

@@ -254,6 +254,7 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   if (o.headless) {
     m.headless = std::make_unique<HeadlessDisplay>(HeadlessDisplay::Options{o.width, o.height, o.drawEveryFrame});
     m.offline = std::make_unique<OfflineAudio>(Mixer::shared());
+    if (!o.recordAudio.empty()) m.offline->keepPlayed();
     auto mic = std::make_unique<ScriptedMic>();
     m.scriptedMic = mic.get();
     Microphone::shared().setSource(std::move(mic));

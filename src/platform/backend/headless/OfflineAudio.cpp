@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
@@ -11,9 +12,14 @@
 
 namespace gb {
 
-// All ten minutes at once: growing by doubling would allocate on the frame path now and then.
-// Pages that are never written are never backed by memory.
-OfflineAudio::OfflineAudio(Mixer& mixer) : mixer_(mixer) { kept_.reserve(size_t(kKeptFrames)); }
+OfflineAudio::OfflineAudio(Mixer& mixer) : mixer_(mixer) {}
+
+void OfflineAudio::keepPlayed() {
+  if (keeping_) return;
+  keeping_ = true;
+  keptFrom_ = total_;
+  blocks_.reserve(size_t((kKeptFrames + kBlockFrames - 1) / kBlockFrames));  // a few KiB of pointers
+}
 
 void OfflineAudio::advance(double seconds) {
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
@@ -26,22 +32,40 @@ void OfflineAudio::advance(double seconds) {
   scratch_.resize(frames);
   mixer_.mix(scratch_.data(), frames);
   total_ += frames;
-  size_t room = size_t(kKeptFrames - std::min<uint64_t>(kKeptFrames, kept_.size()));
-  kept_.insert(kept_.end(), scratch_.begin(), scratch_.begin() + std::min(room, frames));
+  if (!keeping_) return;
+  size_t room = size_t(kKeptFrames - std::min<uint64_t>(kKeptFrames, keptCount_));
+  for (size_t done = 0, n = std::min(room, frames); done < n;) {
+    size_t at = size_t(keptCount_ % kBlockFrames);
+    if (at == 0) blocks_.emplace_back(new float[kBlockFrames]);  // left unset: written next
+    size_t part = std::min(n - done, kBlockFrames - at);
+    std::memcpy(blocks_.back().get() + at, scratch_.data() + done, part * sizeof(float));
+    done += part;
+    keptCount_ += part;
+  }
   if (room < frames && !warnedFull_) {
     warnedFull_ = true;
     Log::info("offline audio: keeping only the first ten minutes of what was played");
   }
 }
 
+std::vector<float> OfflineAudio::played() const {
+  std::vector<float> out;
+  out.reserve(size_t(keptCount_));
+  for (uint64_t at = 0; at < keptCount_; at += kBlockFrames) {
+    const float* b = blocks_[size_t(at / kBlockFrames)].get();
+    out.insert(out.end(), b, b + std::min<uint64_t>(kBlockFrames, keptCount_ - at));
+  }
+  return out;
+}
+
 std::optional<uint64_t> OfflineAudio::firstNonZeroAfter(uint64_t frame) const {
-  for (uint64_t i = frame; i < kept_.size(); ++i)
-    if (kept_[i] != 0.0f) return i;
+  for (uint64_t i = std::max(frame, keptFrom_) - keptFrom_; i < keptCount_; ++i)
+    if (kept(i) != 0.0f) return keptFrom_ + i;
   return std::nullopt;
 }
 
 void OfflineAudio::writeWav(const std::filesystem::path& file) const {
-  DataFolder::writeFileAtomic(file, encodeWav(kept_, AudioClip::kRate));
+  DataFolder::writeFileAtomic(file, encodeWav(played(), AudioClip::kRate));
 }
 
 }  // namespace gb
