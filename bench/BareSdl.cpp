@@ -1,11 +1,14 @@
 // The least a program can do to show a first frame: start SDL's video, open a window of the
 // app's default size with a software renderer, draw one frame and present it. The start-up of
-// Glimmerbox is measured against it.
+// Glimmerbox is measured against it; with --stay the window stays open until it is asked to quit
+// (SIGTERM), for its resident memory.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare: %s\n", SDL_GetError());
     return 1;
@@ -22,6 +25,8 @@ int main(int, char**) {
   SDL_Rect r{110, 400, 320, 95};
   SDL_RenderFillRect(renderer, &r);
   SDL_RenderPresent(renderer);
+  for (SDL_Event e; stay && SDL_WaitEvent(&e) && e.type != SDL_QUIT;) {
+  }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

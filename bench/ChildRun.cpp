@@ -54,6 +54,13 @@ Child::~Child() {
   waitpid(pid_, nullptr, 0);
 }
 
+long Child::residentKiB() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  throw Error("the child's /proc entry cannot be read");
+}
+
 double Child::cpuSecondsSoFar() const {
   std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -21,6 +21,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   double cpuSecondsSoFar() const;  // while it runs, from /proc
+  long residentKiB() const;        // while it runs: its resident memory now, from /proc
   void terminate();                // asks it to end (SIGTERM)
   ChildResult wait();
 

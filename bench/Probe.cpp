@@ -8,6 +8,7 @@
 //   glimmerbox_probe rest SECONDS            (every screen in a window, silent and with a sound)
 //   glimmerbox_probe renderers SECONDS       (CPU per frame in a window on five screens, GL against the default)
 //   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
+//   glimmerbox_probe footprint PROGRAM BARE_PROGRAM   (a window on the menu against bare SDL's)
 //   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
 //   glimmerbox_probe share-frames            (the frames of a share and of a save, every frame drawn)
 #include <sys/resource.h>
@@ -320,6 +321,31 @@ int rss(const std::string& program, const std::string& tour) {
   return 0;
 }
 
+// Resident memory of a window on the menu once it settled (start-up, the fade-in, the pictures
+// decoded), on SDL's software renderer, against the bare SDL program's window after its frame.
+int footprint(const std::string& program, const std::string& bare) {
+  Scratch scratch;
+  std::vector<std::string> env = windowEnv();
+  env.push_back("SDL_RENDER_DRIVER=software");
+  auto settled = [&](const std::vector<std::string>& argv) {
+    Child child(argv, env);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    long kib = child.residentKiB();
+    child.terminate();
+    ChildResult r = child.wait();
+    if (r.exitCode != 0) throw Error(argv[0] + " ended with code " + std::to_string(r.exitCode));
+    return kib;
+  };
+  long app = settled({program, "--data-dir", (scratch.path / "data").string(), "--assets", BenchApp::dataDir().string(),
+                      "--store", "policy_accept=1"});
+  long ref = settled({bare, "--stay"});
+  double ratio = double(app) / double(ref);
+  row("resident memory, window on the menu (" + videoDriver() + " driver, software renderer)",
+      fmt("%.1f MiB", app / 1024.0) + fmt(" vs bare SDL %.1f MiB", ref / 1024.0) + fmt(" = %.1f x", ratio), "<= 2 x bare SDL",
+      ratio <= 2 ? "ok" : "over");
+  return 0;
+}
+
 int frames(const std::string& screen, int count) {
   FrameMeter meter(screenNamed(screen), 2);
   for (int i = 0; i < count; ++i) meter.measure();
@@ -329,8 +355,8 @@ int frames(const std::string& screen, int count) {
 int usage() {
   std::fputs(
       "usage: glimmerbox_probe tap-to-sound | audio-buffer | mixer | startup PROGRAM BARE RUNS |\n"
-      "       idle PROGRAM SECONDS | rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | frames SCREEN COUNT |\n"
-      "       share-frames\n",
+      "       idle PROGRAM SECONDS | rest SECONDS | renderers SECONDS | rss PROGRAM TOUR | footprint PROGRAM BARE |\n"
+      "       frames SCREEN COUNT | share-frames\n",
       stderr);
   return 2;
 }
@@ -406,6 +432,7 @@ int main(int argc, char** argv) {
     if (a.size() == 4 && a[0] == "startup") return startup(a[1], a[2], std::max(1, std::atoi(a[3].c_str())));
     if (a.size() == 3 && a[0] == "idle") return idle(a[1], std::max(1.0, std::atof(a[2].c_str())));
     if (a.size() == 3 && a[0] == "rss") return rss(a[1], a[2]);
+    if (a.size() == 3 && a[0] == "footprint") return footprint(a[1], a[2]);
     if (a.size() == 2 && a[0] == "rest") return rest(std::max(0.5, std::atof(a[1].c_str())));
     if (a.size() == 2 && a[0] == "renderers") return renderers(std::max(0.5, std::atof(a[1].c_str())));
     if (a.size() == 3 && a[0] == "frames") return frames(a[1], std::max(1, std::atoi(a[2].c_str())));
