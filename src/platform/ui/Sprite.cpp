@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend/Png.h"
+#include "platform/device/FreedMemory.h"
 #include "platform/device/Log.h"
 #include "platform/store/ResourceStore.h"
 
@@ -175,10 +176,13 @@ class DecodeWorkers {
     next_ = 0;
     stop_ = false;
     size_t n = std::min(jobs_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+    running_ = n;
     for (size_t t = 0; t < n; ++t)
       threads_.emplace_back([this] {
         for (size_t i; !stop_ && (i = next_.fetch_add(1)) < jobs_.size();) jobs_[i]->run();
         endDecoderThread();
+        // What the decoders freed (the files' bytes, the decoder's buffers) stays in their arenas.
+        if (running_.fetch_sub(1) == 1) returnFreedMemory();
       });
   }
   // Pictures under way are finished; the others are left to whoever draws them.
@@ -192,6 +196,7 @@ class DecodeWorkers {
  private:
   std::vector<std::shared_ptr<DeferredPixels>> jobs_;
   std::atomic<size_t> next_{0};
+  std::atomic<size_t> running_{0};
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
 };
