@@ -246,6 +246,9 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   if (!o.lang.empty()) Language::setOverride(o.lang);
   if (!o.dataDir.empty()) DataFolder::setOverride(std::filesystem::path(o.dataDir));
   if (!o.assetsDir.empty()) ResourceStore::setOverride(std::filesystem::path(o.assetsDir));
+  // Pictures cached by an earlier run in this process may come from another store, whose files
+  // may be gone by now: a picture whose pixels were let go could not be made again.
+  Sprite::clearCache();
   KeyValueStore::setCurrent(KeyValueStore::openInDataFolder());
   removeLeftoversAtStart();
   for (auto& [k, v] : o.store) writeStoreFlag(k, v);
