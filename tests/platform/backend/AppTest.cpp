@@ -7,7 +7,9 @@
 
 #include "helpers/ScratchFolder.h"
 #include "platform/backend/Png.h"
+#include "platform/device/DataFolder.h"
 #include "platform/runtime/Options.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/ui/Sprite.h"
 
@@ -36,6 +38,9 @@ TEST(AppTest, ARunReadsItsPicturesFromTheStoreItIsGiven) {
     ASSERT_TRUE(size);
     EXPECT_EQ(Sprite::load("pictures/record_up")->size(), (Vec2{float(size->first), float(size->second)}));
   }
+  // The run's store file goes with its folder: later tests in this process get their own.
+  KeyValueStore::setCurrent(nullptr);
+  DataFolder::setOverride(std::nullopt);
   Sprite::clearCache();
   ResourceStore::setOverride(std::nullopt);
 }
