@@ -10,9 +10,12 @@
 //   glimmerbox_probe rss PROGRAM TOUR_SCRIPT
 //   glimmerbox_probe footprint PROGRAM BARE_PROGRAM   (a window on the menu against bare SDL's)
 //   glimmerbox_probe frames SCREEN COUNT     (for callgrind: the three phases of COUNT frames)
-//   glimmerbox_probe share-frames            (the frames of a share and of a save, every frame drawn)
+//   glimmerbox_probe share-frames            (the frames of a share and of a save, every frame drawn;
+//                                             under callgrind --collect-atstart=no, a dump of each
+//                                             of the first frames at rest and after each tap)
 #include <sys/resource.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -377,24 +380,30 @@ int shareFrames() {
               "hold @GameMode.recordBtnImage 0.8\nwait 2.5\nexpect @GameMode.playBtn visible true\n");
     // Paced at 60 frames a second as a window is, so that the picture's thread has the real time
     // that the frames stand for.
-    auto frame = [&app] {
+    // Under callgrind a frame with a name is counted alone, in a dump of that name.
+    auto frame = [&app](const std::string& name = {}) {
       auto t0 = Clock::now();
+      if (!name.empty()) CALLGRIND_TOGGLE_COLLECT;
       app.runFrames(1);
+      if (!name.empty()) {
+        CALLGRIND_TOGGLE_COLLECT;
+        if (RUNNING_ON_VALGRIND) CALLGRIND_DUMP_STATS_AT(name.c_str());
+      }
       double cost = std::chrono::duration<double>(Clock::now() - t0).count();
       std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
       return cost;
     };
     std::vector<double> rest;
-    for (int i = 0; i < 90; ++i) rest.push_back(frame());
+    for (int i = 0; i < 90; ++i) rest.push_back(frame(i < 20 ? std::string(flow) + " rest " + std::to_string(i + 1) : ""));
     // The dearest of the frames after a tap on `selector`, the tap's own frames included.
-    auto afterTap = [&](const std::string& selector) {
+    auto afterTap = [&](const std::string& selector, const char* name) {
       Node* el = resolveSelector(app.scene(), selector);
       Vec2 p = app.pointInElement(*el, {0.5f, 0.5f});
       app.pointerDown(p);
       app.runFrames(1);
       app.pointerUp(p);
       std::vector<double> after;
-      for (int i = 0; i < 90; ++i) after.push_back(frame());
+      for (int i = 0; i < 90; ++i) after.push_back(frame(i < 30 ? std::string(flow) + " " + name + " " + std::to_string(i + 1) : ""));
       auto worst = std::max_element(after.begin(), after.end());
       if (std::getenv("GB_BENCH_SHARE_FRAMES"))
         for (size_t i = 0; i < after.size(); ++i) std::fprintf(stderr, "%s frame %zu: %.2f ms\n", selector.c_str(), i + 1, after[i] * 1e3);
@@ -402,9 +411,9 @@ int shareFrames() {
     };
     // Any tap that changes what the screen shows draws a whole frame, which the frames at rest
     // skip: the play button's press, tinted while held, is that reference.
-    auto [press, pressFrame] = afterTap("@GameMode.playBtn");
+    auto [press, pressFrame] = afterTap("@GameMode.playBtn", "tap");
     for (int i = 0; i < 150; ++i) frame();  // its sound ends
-    auto [worst, worstFrame] = afterTap(button);
+    auto [worst, worstFrame] = afterTap(button, "request");
     double m = median(rest);
     row(std::string("frames of a ") + flow + " on the person result, dearest / a plain tap's dearest",
         fmt("%.2f", press > 0 ? worst / press : 0) + fmt(" (%.1f ms", worst * 1e3) +

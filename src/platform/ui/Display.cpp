@@ -20,7 +20,10 @@ void Display::releaseAppLayers() {
   if (gAppLayerHolds == 0) gAppLayersArea = {};
 }
 bool Display::appLayersHeld() { return gAppLayerHolds > 0; }
-void Display::setAppLayersArea(const RectF& area) { gAppLayersArea = area; }
+void Display::setAppLayersArea(const RectF& area) {
+  gAppLayersArea = area;
+  if (gDisplay) gDisplay->prepareAppLayers(area);
+}
 RectF Display::appLayersArea() { return gAppLayersArea; }
 
 namespace {

@@ -28,9 +28,13 @@ class Display {
   static void holdAppLayers();
   static void releaseAppLayers();
   static bool appLayersHeld();
-  // The part of the screen the copy needs to keep (pixels); empty: the whole screen.
+  // The part of the screen the copy needs to keep (pixels); empty: the whole screen. The
+  // display may make room for the copy now, a frame before it is taken.
   static void setAppLayersArea(const RectF& area);
   static RectF appLayersArea();
+
+ protected:
+  virtual void prepareAppLayers(const RectF& area) { (void)area; }
 };
 
 enum class ScreenLayers { All, AppOnly };

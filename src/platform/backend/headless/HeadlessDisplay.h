@@ -33,6 +33,9 @@ class HeadlessDisplay : public Display {
 
   uint64_t framesDrawn() const;
 
+ protected:
+  void prepareAppLayers(const RectF& area) override;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

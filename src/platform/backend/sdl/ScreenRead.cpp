@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/Error.h"
@@ -30,10 +31,7 @@ ScreenPixels ScreenReader::read(SDL_Renderer* renderer, int screenW, int screenH
   PixelArea on = onScreen(a, screenW, screenH);
   if (on.width == 0 || on.height == 0) return {a.width, a.height, nullptr, 0, 0, {}};
   size_t n = size_t(on.width) * size_t(on.height);
-  if (words_ && size_ >= n && words_.use_count() == 1) {
-    // The last holder may have let go on another thread: its reads come before these writes.
-    std::atomic_thread_fence(std::memory_order_acquire);
-  } else {
+  if (!free(n)) {
     words_ = std::shared_ptr<uint32_t[]>(new uint32_t[n]);
     size_ = n;
   }
@@ -43,6 +41,20 @@ ScreenPixels ScreenReader::read(SDL_Renderer* renderer, int screenW, int screenH
     throw Error(std::string("the screen cannot be read: ") + SDL_GetError());
   int top = a.bottom + a.height - (on.bottom + on.height);
   return {a.width, a.height, words_, 0, on.width, {on.left - a.left, top, on.width, on.height}};
+}
+
+bool ScreenReader::free(size_t pixels) const {
+  if (!words_ || size_ < pixels || words_.use_count() != 1) return false;
+  // The last holder may have let go on another thread: its reads come before these writes.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
+}
+
+void ScreenReader::prepare(size_t pixels) {
+  if (pixels == 0 || free(pixels)) return;
+  words_ = std::shared_ptr<uint32_t[]>(new uint32_t[pixels]);
+  size_ = pixels;
+  std::memset(words_.get(), 0, pixels * sizeof(uint32_t));
 }
 
 std::function<void()> AppLayersCopy::taker(SDL_Renderer* renderer, int screenW, int screenH) {
@@ -60,6 +72,14 @@ void AppLayersCopy::take() {
   pixels_ = reader_.read(renderer_, screenW_, screenH_,
                          {float(area_.left), float(area_.bottom), float(area_.width), float(area_.height)});
   fresh = true;
+}
+
+void AppLayersCopy::prepare(const RectF& area, int screenW, int screenH) {
+  if (fresh) return;
+  PixelArea a = area.width > 0 && area.height > 0 ? onScreen(roundedArea(area), screenW, screenH)
+                                                  : PixelArea{0, 0, screenW, screenH};
+  pixels_ = {};
+  reader_.prepare(size_t(a.width) * size_t(a.height));
 }
 
 ScreenPixels AppLayersCopy::read(const RectF& source, int screenW, int screenH,

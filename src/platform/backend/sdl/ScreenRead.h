@@ -24,8 +24,12 @@ class ScreenReader {
   // conversion on a screen of 32-bit ARGB); parts outside the screen of screenW × screenH
   // pixels are transparent. Throws gb::Error when SDL cannot read.
   ScreenPixels read(SDL_Renderer* renderer, int screenW, int screenH, const RectF& source);
+  // Makes words for a read of `pixels` now, their memory touched: a first read then costs its
+  // frame no page faults.
+  void prepare(size_t pixels);
 
  private:
+  bool free(size_t pixels) const;  // the words are there, large enough and held by no read
   std::shared_ptr<uint32_t[]> words_;
   size_t size_ = 0;  // words
 };
@@ -42,6 +46,9 @@ class AppLayersCopy {
   // all of the region on screen, else from `drawKeeping`, a drawing of the frame again with the
   // taker as its hook. Throws gb::Error when that keeps nothing.
   ScreenPixels read(const RectF& source, int screenW, int screenH, const std::function<void()>& drawKeeping);
+  // Room for a copy of `area` (an empty area: the whole screen), made before the frame that
+  // takes it. Leaves a fresh copy alone.
+  void prepare(const RectF& area, int screenW, int screenH);
 
  private:
   void take();

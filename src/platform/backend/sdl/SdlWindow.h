@@ -41,6 +41,9 @@ class SdlWindow : public Display {
   RgbaImage readPixels(const RectF& source) override;
   ScreenPixels readAppPixels(const RectF& source) override;
 
+ protected:
+  void prepareAppLayers(const RectF& area) override;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

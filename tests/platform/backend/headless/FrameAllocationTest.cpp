@@ -45,27 +45,29 @@ TEST_F(FrameAllocationTest, AFrameLikeTheLastAllocatesNothing) {
   EXPECT_EQ(tAllocations, 0u);
 }
 
-// A capture's frame copies rows into words it made once, and its read shares them.
-TEST_F(FrameAllocationTest, ACaptureAllocatesNothingOnceItsWordsAreMade) {
+// A capture's frame copies rows into words made when the capture was asked for, and its read
+// shares them; the next capture takes the same words.
+TEST_F(FrameAllocationTest, ACaptureFrameAllocatesNothing) {
   HeadlessDisplay display({540, 960});
   loop.reset();
   scene.reset();
   scene = SceneLoader::loadFile(GB_SOURCE_DIR "/tests/platform/ui/gallery.json");
   display.attach(scene.get());
-  AppLayersHold hold;
-  Display::setAppLayersArea({20, 30, 400, 500});
-  const RectF source{22, 32, 396, 496};
-  for (int i = 0; i < 2; ++i) {
-    display.drawNow();
-    EXPECT_EQ(display.readAppPixels(source).width(), 396);
-  }
-  tAllocations = 0;
-  tCounting = true;
   display.drawNow();
-  ScreenPixels read = display.readAppPixels(source);
-  tCounting = false;
-  EXPECT_EQ(tAllocations, 0u);
-  EXPECT_EQ(read.height(), 496);
+  display.drawNow();
+  const RectF source{22, 32, 396, 496};
+  for (int capture = 0; capture < 2; ++capture) {
+    SCOPED_TRACE(capture);
+    AppLayersHold hold;
+    Display::setAppLayersArea({20, 30, 400, 500});
+    tAllocations = 0;
+    tCounting = true;
+    display.drawNow();
+    ScreenPixels read = display.readAppPixels(source);
+    tCounting = false;
+    EXPECT_EQ(tAllocations, 0u);
+    EXPECT_EQ(read.height(), 496);
+  }
 }
 
 }  // namespace
