@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "platform/Error.h"
@@ -54,7 +53,8 @@ void ScreenReader::prepare(size_t pixels) {
   if (pixels == 0 || free(pixels)) return;
   words_ = std::shared_ptr<uint32_t[]>(new uint32_t[pixels]);
   size_ = pixels;
-  std::memset(words_.get(), 0, pixels * sizeof(uint32_t));
+  // A word in every page of 4 KiB: the system gives each page its memory at its first write.
+  for (size_t i = 0; i < pixels; i += 1024) words_[i] = 0;
 }
 
 std::function<void()> AppLayersCopy::taker(SDL_Renderer* renderer, int screenW, int screenH) {
