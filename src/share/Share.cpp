@@ -195,8 +195,8 @@ Routine Share::SaveAndShare(std::string text, Captured image, std::string filena
     tellFailure(kShareFailed, "no folder to share the picture from", e);
     co_return;
   }
-  BackgroundWork::Task written =
-      BackgroundWork::run([image = std::move(image), file] { DataFolder::writeFileAtomic(file, encodePng(image.picture())); });
+  BackgroundWork::Task written = BackgroundWork::run(
+      [image = std::move(image), file] { DataFolder::writeFileAtomic(file, encodePng(image.picture())); });
   while (!written.ready()) co_await WaitEndOfFrame{};
   try {
     written.get();

@@ -95,7 +95,9 @@ ScreenPixels HeadlessDisplay::Impl::read(const RectF& source) {
 
 RgbaImage HeadlessDisplay::readPixels(const RectF& source) { return impl_->read(source).toRgba(); }
 
-void HeadlessDisplay::prepareAppLayers(const RectF& area) { impl_->appLayers.prepare(area, impl_->options.width, impl_->options.height); }
+void HeadlessDisplay::prepareAppLayers(const RectF& area) {
+  impl_->appLayers.prepare(area, impl_->options.width, impl_->options.height);
+}
 
 ScreenPixels HeadlessDisplay::readAppPixels(const RectF& source) {
   return impl_->appLayers.read(source, impl_->options.width, impl_->options.height, [this] { impl_->draw(true); });

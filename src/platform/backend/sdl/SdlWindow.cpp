@@ -216,7 +216,9 @@ RgbaImage SdlWindow::readPixels(const RectF& source) {
   return impl_->screen.read(impl_->renderer, int(impl_->output.x), int(impl_->output.y), source).toRgba();
 }
 
-void SdlWindow::prepareAppLayers(const RectF& area) { impl_->appLayers.prepare(area, int(impl_->output.x), int(impl_->output.y)); }
+void SdlWindow::prepareAppLayers(const RectF& area) {
+  impl_->appLayers.prepare(area, int(impl_->output.x), int(impl_->output.y));
+}
 
 // The frame just presented kept its app layers when a capture was waiting for them.
 ScreenPixels SdlWindow::readAppPixels(const RectF& source) {
