@@ -81,8 +81,10 @@ size_t SdlDrawer::scaledCopies() const {
 SDL_Texture* SdlDrawer::scaledCopy(const Texture& texture, SDL_Texture* uploaded, const SDL_Rect& src, const SDL_Rect& dst) {
   auto [it, fresh] = scaled_.try_emplace(ScaledKey{texture.id(), src.x, src.y, src.w, src.h, dst.w, dst.h});
   Scaled& s = it->second;
-  // A size seen in one frame only (a picture that grows or shrinks) is scaled by SDL as it comes.
-  bool again = !fresh && s.lastFrame != frame_;
+  // Only a size drawn in the last frame too is likely to be drawn again: one that only comes
+  // back now and then (a picture that grows, each time an animation plays) is scaled by SDL as
+  // it comes, or its copies would push one another out before they were ever used.
+  bool again = !fresh && s.lastFrame + 1 == frame_;
   s.lastFrame = frame_;
   if (s.texture || !again) return s.texture;
   size_t bytes = size_t(dst.w) * size_t(dst.h) * 4;

@@ -279,6 +279,23 @@ TEST(SdlDrawerTest, APictureThatGrowsKeepsNoCopies) {
   EXPECT_EQ(t.drawer->scaledCopies(), 0u);
 }
 
+// Each size of a growing picture comes back when its animation plays again, never in the next
+// frame: copies made then would only push one another out, each one drawn once.
+TEST(SdlDrawerTest, AGrowingPictureKeepsNoCopiesWhenItsAnimationPlaysAgain) {
+  Target t(true);
+  auto pic = picture(37, 23);
+  DrawList none;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 10; ++i) {
+      DrawList l;
+      quad(l, pic.get(), {0, 0, 40.f + float(i), 30.f + float(i)}, Rgba8{255, 255, 255, 255});
+      t.drawer->draw(l, kH);
+    }
+    t.drawer->draw(none, kH);
+    EXPECT_EQ(t.drawer->scaledCopies(), 0u) << "round " << round;
+  }
+}
+
 Rgba8 at(const Target& t, int x, int yFromBottom) {
   uint32_t p = *t.pixel((kH - 1 - yFromBottom) * kW + x);
   return Rgba8{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)};
