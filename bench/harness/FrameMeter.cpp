@@ -91,6 +91,10 @@ void FrameMeter::replayPhase() {
 FrameSample FrameMeter::measure() {
   nextRoundIfDue();
   FrameSample s;
+  // Every part timed below starts from caches emptied alike, so that none of them finds what
+  // the part before it left there: the whole frame (framework, then drawing, as in the loop)
+  // and, after it, the replay of the same calls, the floor and the plain drawing.
+  cold_.flush();
   uint64_t a0 = AllocCount::total();
   AllocCount::watch(true);
   auto t0 = std::chrono::steady_clock::now();
@@ -101,14 +105,17 @@ FrameSample FrameMeter::measure() {
   s.drawing = since(t1);
   AllocCount::watch(false);
   s.allocations = AllocCount::total() - a0;
+  cold_.flush();
   auto t2 = std::chrono::steady_clock::now();
   replayPhase();
   s.replay = since(t2);
   size_t bytes = size_t(surface_->pitch) * size_t(surface_->h);
   floorCopy_.resize(bytes);
+  cold_.flush();
   auto t3 = std::chrono::steady_clock::now();
   std::memcpy(floorCopy_.data(), surface_->pixels, bytes);
   s.floor = since(t3);
+  cold_.flush();
   auto t4 = std::chrono::steady_clock::now();
   plainPhase();
   s.plain = since(t4);

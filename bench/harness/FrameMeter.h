@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness/BenchApp.h"
+#include "harness/CacheFlush.h"
 #include "harness/DrawReplay.h"
 #include "harness/Screens.h"
 #include "platform/ui/DrawList.h"
@@ -77,6 +78,7 @@ class FrameMeter {
   std::unique_ptr<SdlDrawer> drawer_;
   DrawReplay replay_;
   DrawList list_;
+  CacheFlush cold_;  // before each timed part of a frame
   std::vector<uint8_t> floorCopy_;  // what the memcpy of the floor writes to
   SDL_Surface* plainSurface_ = nullptr;
   SDL_Renderer* plainRenderer_ = nullptr;
