@@ -1,11 +1,15 @@
 #include "platform/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <exception>
 #include <map>
-#include <mutex>
+#include <thread>
 
 #include "platform/Error.h"
 #include "platform/audio/Wav.h"
+#include "platform/device/Log.h"
 #include "platform/store/ResourceStore.h"
 
 namespace gb {
@@ -20,15 +24,64 @@ std::vector<float> toMono(WavData&& wav) {
   return mono;
 }
 
+Error clipError(const std::string& name, const Error& e) { return Error("clip \"" + name + "\": " + e.what()); }
+
 std::vector<float> decodeToMixerFormat(const std::string& name, std::span<const uint8_t> bytes) {
   WavData wav;
   try {
     wav = decodeWav(bytes);
   } catch (const Error& e) {
-    throw Error("clip \"" + name + "\": " + e.what());
+    throw clipError(name, e);
   }
   int rate = wav.sampleRate;
   return resampleLinear(toMono(std::move(wav)), rate, AudioClip::kRate);
+}
+
+// Threads that convert stored clips in the order they were loaded. A clip played before they
+// reach it is converted by whoever plays it; one that nobody holds any more is skipped.
+class ConvertWorkers {
+ public:
+  ~ConvertWorkers() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;  // clips under way are finished, the others wait for whoever looks at them
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  void add(std::weak_ptr<const AudioClip> clip) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(clip));
+    if (threads_.size() < std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u))
+      threads_.emplace_back([this] { work(); });
+    wake_.notify_one();
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      std::shared_ptr<const AudioClip> clip = queue_.front().lock();
+      queue_.pop_front();
+      lock.unlock();
+      if (clip) clip->samples();
+      clip.reset();  // perhaps its last holder: freed outside the lock
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::weak_ptr<const AudioClip>> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+ConvertWorkers& convertWorkers() {
+  static ConvertWorkers w;
+  return w;
 }
 
 std::string stemOf(std::string_view path) {
@@ -60,7 +113,38 @@ std::vector<float> resampleLinear(std::span<const float> in, int fromRate, int t
 }
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, std::string resourcePath)
-    : name_(std::move(name)), path_(std::move(resourcePath)), samples_(std::move(samples)) {}
+    : name_(std::move(name)), path_(std::move(resourcePath)), ready_(true), samples_(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string name, std::function<std::vector<float>()> convert, std::string resourcePath)
+    : name_(std::move(name)), path_(std::move(resourcePath)), convert_(std::move(convert)) {}
+
+std::span<const float> AudioClip::samples() const {
+  if (!ready_.load(std::memory_order_acquire)) convert();
+  return samples_;
+}
+
+void AudioClip::convert() const {
+  std::unique_lock lock(mutex_);
+  if (converting_) {
+    converted_.wait(lock, [this] { return ready_.load(std::memory_order_relaxed); });
+    return;
+  }
+  if (ready_.load(std::memory_order_relaxed)) return;
+  converting_ = true;
+  auto make = std::move(convert_);
+  lock.unlock();
+  std::vector<float> samples;
+  try {
+    samples = make();
+  } catch (const std::exception& e) {
+    Log::error("the clip \"" + name_ + "\" is left silent: " + e.what());
+  }
+  make = nullptr;  // what it held (the file's bytes) goes before the wait for the lock
+  lock.lock();
+  samples_ = std::move(samples);
+  ready_.store(true, std::memory_order_release);
+  converted_.notify_all();
+}
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::string name, std::span<const uint8_t> wavBytes) {
   auto samples = decodeToMixerFormat(name, wavBytes);
@@ -86,12 +170,20 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view resourcePath) {
   if (!bytes) return nullptr;
   std::string path(resourcePath);
   std::string name = stemOf(path);
-  auto samples = decodeToMixerFormat(name, *bytes);
-  auto clip = std::make_shared<AudioClip>(std::move(name), std::move(samples), path);
-  std::lock_guard lock(gCacheMutex);
-  auto& slot = gCache[key];
-  if (auto existing = slot.lock()) return existing;  // another thread loaded it meanwhile
-  slot = clip;
+  try {
+    checkWav(*bytes);  // a damaged file is an error here, not when the clip first plays
+  } catch (const Error& e) {
+    throw clipError(name, e);
+  }
+  auto convert = [name, bytes = std::move(*bytes)] { return decodeToMixerFormat(name, bytes); };
+  auto clip = std::make_shared<AudioClip>(name, std::function<std::vector<float>()>(std::move(convert)), path);
+  {
+    std::lock_guard lock(gCacheMutex);
+    auto& slot = gCache[key];
+    if (auto existing = slot.lock()) return existing;  // another thread loaded it meanwhile
+    slot = clip;
+  }
+  convertWorkers().add(clip);
   return clip;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,7 +13,8 @@
 namespace gb {
 
 // A sound in the mixer's format: mono float samples at the mixer rate. Converted once, when it
-// is made; immutable afterwards, so the mixer thread reads it without a lock.
+// is made or, for a stored clip, on a worker thread; immutable afterwards, so the mixer thread
+// reads it without a lock.
 class AudioClip {
  public:
   static constexpr int kRate = 44100;  // samples per second of every clip and of the mixer
@@ -21,21 +26,34 @@ class AudioClip {
   static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<float> samples,
                                                 int rate = kRate);
   // The clip at a resource path ("sound/click"); nullptr when nothing is stored there. The same
-  // path gives the same clip while anyone holds it. A damaged file throws gb::Error.
+  // path gives the same clip while anyone holds it. A damaged file throws gb::Error. The samples
+  // are converted on a worker thread: the first look at them waits for this clip only.
   static std::shared_ptr<AudioClip> load(std::string_view resourcePath);
 
   const std::string& name() const { return name_; }          // the file stem: "click"
   const std::string& resourcePath() const { return path_; }  // empty when not loaded from the store
-  std::span<const float> samples() const { return samples_; }
-  size_t sampleCount() const { return samples_.size(); }
-  double length() const { return double(samples_.size()) / kRate; }  // seconds
+  // Waits while the clip is still being converted: a sound channel looks before it plays, so the
+  // mixer's thread never waits.
+  std::span<const float> samples() const;
+  size_t sampleCount() const { return samples().size(); }
+  double length() const { return double(sampleCount()) / kRate; }  // seconds
 
   AudioClip(std::string name, std::vector<float> samples, std::string resourcePath = {});
+  // Samples that `convert` makes later, on the first thread to need them (a worker or a look at
+  // them). One that throws leaves the clip silent, with an error logged.
+  AudioClip(std::string name, std::function<std::vector<float>()> convert, std::string resourcePath);
 
  private:
+  void convert() const;  // makes the samples unless done or under way, then waits for them
+
   std::string name_;
   std::string path_;
-  std::vector<float> samples_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable converted_;
+  mutable std::function<std::vector<float>()> convert_;  // until it has run
+  mutable bool converting_ = false;
+  mutable std::atomic<bool> ready_{false};
+  mutable std::vector<float> samples_;  // written once, before ready_
 };
 
 // Linear-interpolation resampling of mono samples from one rate to another.

@@ -115,6 +115,8 @@ bool SoundChannel::mute() const {
 }
 
 void SoundChannel::play() {
+  // A clip still being converted is waited for here, never under the lock the mixer's thread takes.
+  if (auto c = clip()) c->samples();
   auto lock = guard();
   fadeOut();
   feed_ = 0;

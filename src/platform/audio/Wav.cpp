@@ -63,9 +63,14 @@ void put16(std::vector<uint8_t>& o, uint16_t v) { o.insert(o.end(), {uint8_t(v),
 void put32(std::vector<uint8_t>& o, uint32_t v) {
   o.insert(o.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
 }
-}  // namespace
 
-WavData decodeWav(std::span<const uint8_t> bytes) {
+// The format and the data chunk's place, every check made; the samples are not read.
+struct Located {
+  Format format;
+  size_t body = 0, size = 0;  // bytes
+};
+
+Located locate(std::span<const uint8_t> bytes) {
   const uint8_t* b = bytes.data();
   size_t n = bytes.size();
   if (n < 12) bad("shorter than a RIFF header");
@@ -87,17 +92,28 @@ WavData decodeWav(std::span<const uint8_t> bytes) {
         bad("truncated: the data chunk promises " + std::to_string(size) + " bytes, " +
             std::to_string(n - body) + " are there");
       if (size % size_t(f.blockAlign) != 0) bad("the data chunk ends inside a sample frame");
-      WavData out{f.rate, f.channels, {}};
-      size_t count = size / size_t(f.bits / 8);
-      out.samples.resize(count);
-      for (size_t i = 0; i < count; ++i) out.samples[i] = sampleAt(b + body + i * size_t(f.bits / 8), f);
-      return out;
+      return {f, body, size};
     }
     if (size > n - body) break;     // a trailing chunk cut short cannot hide the data we look for
     at = body + size + (size & 1);  // chunks are padded to even sizes
     if (at > n) break;
   }
   bad(haveFormat ? "no data chunk" : "no format chunk");
+}
+}  // namespace
+
+void checkWav(std::span<const uint8_t> bytes) { locate(bytes); }
+
+WavData decodeWav(std::span<const uint8_t> bytes) {
+  Located l = locate(bytes);
+  const Format& f = l.format;
+  WavData out{f.rate, f.channels, {}};
+  size_t width = size_t(f.bits / 8);
+  size_t count = l.size / width;
+  out.samples.resize(count);
+  const uint8_t* data = bytes.data() + l.body;
+  for (size_t i = 0; i < count; ++i) out.samples[i] = sampleAt(data + i * width, f);
+  return out;
 }
 
 std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate) {

@@ -16,6 +16,8 @@ struct WavData {
 // mono or stereo, any rate up to 384 kHz. A damaged, truncated or unsupported file throws
 // gb::Error that says what is wrong; no read goes past the bytes given.
 WavData decodeWav(std::span<const uint8_t> bytes);
+// The same checks as decodeWav, and the same errors, without converting a sample.
+void checkWav(std::span<const uint8_t> bytes);
 
 // A mono 32-bit float WAV file of the samples, with the extended format chunk and a fact chunk.
 std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "helpers/ScratchFolder.h"
 #include "platform/Error.h"
@@ -83,6 +87,40 @@ TEST(AudioClipTest, LoadsFromTheResourceStoreByPath) {
     EXPECT_NE(std::string(e.what()).find("broken"), std::string::npos) << e.what();
   }
   ResourceStore::setOverride(std::nullopt);
+  Log::setEcho(true);
+}
+
+// Samples made later are made once, whichever threads look at them and however many at once:
+// each look gets the same samples, and a conversion that fails leaves the clip silent, logged.
+TEST(AudioClipTest, LateSamplesAreMadeOnceForEveryThreadThatLooks) {
+  std::atomic<int> runs{0};
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  AudioClip clip("late", std::function<std::vector<float>()>([&] {
+                   ++runs;
+                   released.wait();
+                   return std::vector<float>{0.25f, -0.25f, 0.5f};
+                 }),
+                 "sound/late");
+  std::vector<std::future<std::vector<float>>> looks;
+  for (int i = 0; i < 4; ++i)
+    looks.push_back(std::async(std::launch::async, [&] {
+      auto s = clip.samples();
+      return std::vector<float>(s.begin(), s.end());
+    }));
+  release.set_value();
+  for (auto& l : looks) EXPECT_EQ(l.get(), (std::vector<float>{0.25f, -0.25f, 0.5f}));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(clip.sampleCount(), 3u);
+
+  Log::setEcho(false);
+  Log::clear();
+  AudioClip failed("bad", std::function<std::vector<float>()>([]() -> std::vector<float> {
+                     throw Error("out of memory");
+                   }),
+                   "sound/bad");
+  EXPECT_EQ(failed.sampleCount(), 0u);
+  EXPECT_NE(Log::lastError().find("\"bad\" is left silent: out of memory"), std::string::npos) << Log::lastError();
   Log::setEcho(true);
 }
 

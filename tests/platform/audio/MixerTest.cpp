@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <future>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -316,6 +318,30 @@ TEST_F(MixerTest, MainLoopAndOutputThreadShareNoUnguardedState) {
   ch->setPitch(1);
   ch->play();
   EXPECT_EQ(mix(mixer, 20)[9], 0.5f);
+}
+
+// A clip still being converted when it is played: the play waits for it, but the output thread
+// must go on mixing meanwhile (a wait under the mixer's lock would stall the sound device).
+TEST_F(MixerTest, PlayingAClipStillConvertingLeavesTheOutputThreadFree) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto clip = std::make_shared<AudioClip>(
+      "late", std::function<std::vector<float>()>([released] {
+        released.wait();
+        return std::vector<float>{0, 0, 0.5f, 0.5f};
+      }),
+      "sound/late");
+  auto ch = mixer.createChannel();
+  ch->setClip(clip);
+  std::thread player([&] { ch->play(); });
+  auto mixed = std::async(std::launch::async, [&] { return mix(mixer, 8); });
+  bool mixedWhileConverting = mixed.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  player.join();
+  ASSERT_TRUE(mixedWhileConverting);
+  EXPECT_EQ(mixed.get(), std::vector<float>(8, 0.0f));
+  EXPECT_TRUE(ch->isPlaying());
+  EXPECT_EQ(mix(mixer, 4), (std::vector<float>{0, 0, 0.5f, 0.5f}));
 }
 
 }  // namespace

@@ -154,15 +154,18 @@ TEST(WavDecodeTest, RejectsDamagedOrUnsupportedFilesWithAReason) {
       {"half a frame", riff({fmtChunk({1, 2, 44100, 16}), dataChunk({1, 0, 2, 0, 3, 0})}),
        "inside a sample frame"},
   };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      decodeWav(c.file);
-      ADD_FAILURE() << "decoded";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+  // The check that a stored clip gets before its samples are converted says the same.
+  for (auto read : {+[](const Bytes& b) { decodeWav(b); }, +[](const Bytes& b) { checkWav(b); }})
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      try {
+        read(c.file);
+        ADD_FAILURE() << "accepted";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      }
     }
-  }
+  EXPECT_NO_THROW(checkWav(good));
 }
 
 // Every prefix of a valid file either decodes or fails cleanly: no read past the end.
@@ -171,6 +174,7 @@ TEST(WavDecodeTest, EveryTruncationFailsCleanly) {
   for (size_t n = 0; n < good.size(); ++n) {
     Bytes cut(good.begin(), good.begin() + long(n));
     EXPECT_THROW(decodeWav(cut), Error) << n << " bytes";
+    EXPECT_THROW(checkWav(cut), Error) << n << " bytes";
   }
   EXPECT_EQ(decodeWav(good).samples.size(), 4u);
 }
