@@ -1,6 +1,7 @@
 #include "platform/ui/TextLayout.h"
 
 #include <algorithm>
+#include <map>
 
 namespace gb {
 namespace {
@@ -184,18 +185,65 @@ TextBlock layoutText(TextEngine& engine, const TextSettings& s, Vec2 box, bool* 
   return block;
 }
 
+namespace {
+// Every run measured once at one size and scaled to the others: no font to set up per size, so
+// it predicts where the text stops fitting for the price of one size. Hinting does not scale
+// exactly, so what it predicts is checked with the real engine.
+class ScaledMeasure : public TextEngine {
+ public:
+  ScaledMeasure(TextEngine& engine, const std::string& font, int size) : engine_(engine), size_(size) {
+    base_ = engine.metrics(font, size, false);
+  }
+  FontMetrics metrics(const std::string&, int size, bool) override {
+    float k = float(size) / float(size_);
+    return {base_.ascent * k, base_.descent * k, base_.lineSkip * k};
+  }
+  float advance(const std::string& font, int size, bool bold, std::string_view text) override {
+    auto& widths = bold ? bold_ : plain_;
+    auto it = widths.find(text);
+    if (it == widths.end()) it = widths.emplace(std::string(text), engine_.advance(font, size_, bold, text)).first;
+    return it->second * float(size) / float(size_);
+  }
+  InkBounds ink(const std::string&, int, bool, std::string_view) override { return {}; }  // fits needs none
+  TexturePtr render(const std::string&, int, bool, std::string_view) override { return nullptr; }
+
+ private:
+  TextEngine& engine_;
+  int size_;
+  FontMetrics base_;
+  std::map<std::string, float, std::less<>> plain_, bold_;
+};
+
+bool fitsAt(TextEngine& engine, TextSettings s, Vec2 box, int size) {
+  s.size = size;
+  s.alignByGeometry = false;  // placing the lines does not change whether they fit
+  bool fits = false;
+  layoutText(engine, s, box, &fits);
+  return fits;
+}
+}  // namespace
+
 int bestFitSize(TextEngine& engine, TextSettings s, Vec2 box, int minSize, int maxSize) {
   if (maxSize < minSize) std::swap(minSize, maxSize);
   int lo = std::max(1, minSize), hi = std::max(lo, maxSize);
-  while (lo < hi) {
-    int mid = lo + (hi - lo + 1) / 2;
-    s.size = mid;
-    bool fits = false;
-    layoutText(engine, s, box, &fits);
-    if (fits) lo = mid;
-    else hi = mid - 1;
+  if (lo == hi || fitsAt(engine, s, box, hi)) return hi;
+  // Halving over the scaled measure, then the real engine from there: the sizes either side of
+  // the boundary, and on past it while the prediction was off.
+  ScaledMeasure scaled(engine, std::string(s.font), hi);
+  int a = lo, b = hi - 1;
+  while (a < b) {
+    int mid = a + (b - a + 1) / 2;
+    if (fitsAt(scaled, s, box, mid)) a = mid;
+    else b = mid - 1;
   }
-  return lo;
+  int size = a;
+  if (fitsAt(engine, s, box, size)) {
+    while (size + 1 < hi && fitsAt(engine, s, box, size + 1)) ++size;
+  } else {
+    while (size > lo && !fitsAt(engine, s, box, --size)) {
+    }
+  }
+  return size;
 }
 
 }  // namespace gb

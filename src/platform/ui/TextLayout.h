@@ -38,8 +38,9 @@ struct TextSettings {
 // every line is within the width and all lines within the height.
 TextBlock layoutText(TextEngine& engine, const TextSettings& s, Vec2 box, bool* fits = nullptr);
 
-// The largest size in [minSize, maxSize] at which the text fits `box`, by halving the range;
-// minSize when none fits.
+// The largest size in [minSize, maxSize] at which the text fits `box`; minSize when none fits.
+// Each size measured is a font to set up: the text is measured at maxSize, and the sizes next to
+// where that measure, scaled, stops fitting.
 int bestFitSize(TextEngine& engine, TextSettings s, Vec2 box, int minSize, int maxSize);
 
 }  // namespace gb

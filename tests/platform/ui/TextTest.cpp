@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/ui/FakeTextEngine.h"
@@ -22,7 +23,7 @@ class TextTest : public test::UiFixture {
 };
 
 // The toast's label: 638 × 111.2 units inside its strip, sizes 8 to 50.
-TEST_F(TextTest, BestFitFindsTheLargestFittingSizeByHalving) {
+TEST_F(TextTest, BestFitFindsTheLargestFittingSizeMeasuringFewSizes) {
   const Vec2 label{638, 111.2f};
   struct Case {
     const char* name;
@@ -39,8 +40,38 @@ TEST_F(TextTest, BestFitFindsTheLargestFittingSizeByHalving) {
     engine.measuredSizes.clear();
     TextSettings s{c.text, "Arial.ttf"};
     EXPECT_EQ(bestFitSize(engine, s, label, 8, 50), c.expected);
-    EXPECT_LE(engine.measuredSizes.size(), 6u);  // log2 of 43 sizes, not all of them
+    // Every size measured is a font to set up: the maximum, then either side of the boundary.
+    EXPECT_LE(engine.measuredSizes.size(), 3u);
   }
+}
+
+// Advances rounded per word and a fixed gap, as hinting makes them: not proportional to the size,
+// so the scaled measure mispredicts; the answer is still the largest size that fits.
+class HintedTextEngine : public test::FakeTextEngine {
+ public:
+  float advance(const std::string& font, int size, bool bold, std::string_view text) override {
+    float plain = FakeTextEngine::advance(font, size, bold, text);
+    return text == " " ? std::ceil(plain * 1.7f) : std::round(plain * 0.93f) + 3;
+  }
+};
+
+TEST(TextBestFitTest, EqualsTheLargestSizeThatFitsWhenWidthsDoNotScale) {
+  HintedTextEngine engine;
+  for (std::string text : {std::string("Hi"), std::string("abc defgh ij"), words(7), words(30)})
+    for (Vec2 box : {Vec2{40, 12}, Vec2{120, 30}, Vec2{300, 41.5f}, Vec2{638, 111.2f}, Vec2{2000, 500}})
+      for (bool wrap : {true, false}) {
+        TextSettings s{text, "Arial.ttf"};
+        s.wrap = wrap;
+        int want = 6;
+        for (int size = 6; size <= 60; ++size) {
+          s.size = size;
+          bool fits = false;
+          layoutText(engine, s, box, &fits);
+          if (fits) want = size;
+        }
+        SCOPED_TRACE(text + " in " + std::to_string(box.x) + " x " + std::to_string(box.y) + (wrap ? " wrapped" : ""));
+        EXPECT_EQ(bestFitSize(engine, s, box, 6, 60), want);
+      }
 }
 
 TEST_F(TextTest, LinesBreakAtNewlinesAndWrapAtWords) {
