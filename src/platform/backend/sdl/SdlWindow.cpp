@@ -76,6 +76,17 @@ struct SdlWindow::Impl {
   Scene* scene = nullptr;
   Vec2 output;  // renderer pixels
   bool hadInput = false;
+  std::string icon;  // its file, until it is set: after the first frame, which it is no part of
+
+  void setIcon() {
+    if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+      SDL_SetWindowIcon(window, s);
+      SDL_FreeSurface(s);
+    } else {
+      Log::error("the window's icon cannot be read from " + icon + ": " + IMG_GetError());
+    }
+    icon.clear();
+  }
 
   ~Impl() {
     drawer.reset();
@@ -135,14 +146,7 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!impl_->window) throw Error(std::string("the window cannot be made: ") + SDL_GetError());
   SDL_ShowWindow(impl_->window);
-  if (!options.icon.empty()) {
-    if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
-      SDL_SetWindowIcon(impl_->window, icon);
-      SDL_FreeSurface(icon);
-    } else {
-      Log::error("the window's icon cannot be read from " + options.icon + ": " + IMG_GetError());
-    }
-  }
+  impl_->icon = options.icon;
 
   if (!options.software)
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -192,6 +196,7 @@ void SdlWindow::frame() {
   impl_->render(Display::appLayersHeld());
   impl_->pace();
   SDL_RenderPresent(impl_->renderer);
+  if (!impl_->icon.empty()) impl_->setIcon();
 }
 
 bool SdlWindow::quitRequested() const { return impl_->input.quitRequested(); }

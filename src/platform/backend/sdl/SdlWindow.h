@@ -19,7 +19,8 @@ class SdlWindow : public Display {
     std::string title = "Glimmerbox";
     int width = 0, height = 0;  // pixels; 0 × 0: the portrait frame that fits the display
     bool software = false;  // skip the hardware renderer
-    std::string icon;       // a picture file for the window manager (empty: none)
+    std::string icon;       // a picture file for the window manager (empty: none), read
+                            // once the first frame is presented
   };
   explicit SdlWindow(Options options);  // throws gb::Error when no window can be made
   SdlWindow() : SdlWindow(Options{}) {}

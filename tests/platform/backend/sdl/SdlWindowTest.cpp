@@ -7,8 +7,11 @@
 #include <cstring>
 #include <thread>
 
+#include "helpers/ScratchFolder.h"
+#include "platform/backend/Png.h"
 #include "platform/backend/sdl/SdlWindow.h"
 #include "platform/device/BackKey.h"
+#include "platform/device/Log.h"
 #include "platform/rx/MainLoopQueue.h"
 #include "platform/ui/UiFixture.h"
 
@@ -118,6 +121,35 @@ TEST_F(SdlWindowTest, ReadsBackTheFrameItPresented) {
   RgbaImage px = window->readPixels({40, 40, 20, 20});
   EXPECT_EQ(px.pixel(10, 10), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(window->readPixels({200, 200, 1, 1}).pixel(0, 0), (Rgba8{0, 0, 0, 255}));
+}
+
+// The icon is no part of the first frame: it is read once that frame is presented, and only
+// then; a file that cannot be read says so then, once.
+TEST_F(SdlWindowTest, TheIconIsReadOnceTheFirstFrameIsPresented) {
+  test::ScratchFolder dir;
+  RgbaImage red(4, 4);
+  red.fill({255, 0, 0, 255});
+  auto png = encodePng(red);
+  dir.write("icon.png", std::string(png.begin(), png.end()));
+  dir.write("broken.png", "not a picture");
+  window.reset();
+  Log::setEcho(false);
+  for (const char* file : {"icon.png", "broken.png"}) {
+    SCOPED_TRACE(file);
+    Log::clear();
+    window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true, (dir.path() / file).string()});
+    window->attach(scene.get());
+    EXPECT_EQ(Log::errorCount(), 0u);
+    window->frame();
+    window->frame();
+    bool broken = std::string(file) == "broken.png";
+    EXPECT_EQ(Log::errorCount(), broken ? 1u : 0u) << Log::lastError();
+    if (broken) EXPECT_NE(Log::lastError().find("the window's icon cannot be read"), std::string::npos);
+    window.reset();
+  }
+  Log::setEcho(true);
+  window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true});
+  window->attach(scene.get());
 }
 
 }  // namespace
