@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,16 @@ bool isSoftwareRasteriser(std::string_view glRenderer) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
     if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
+bool hasGraphicsDevice(const std::filesystem::path& devices) {
+  std::error_code ec;
+  if (std::filesystem::exists(devices / "nvidiactl", ec)) return true;
+  for (std::filesystem::directory_iterator it(devices / "dri", ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with("card") || name.starts_with("renderD")) return true;
+  }
   return false;
 }
 
@@ -148,6 +159,11 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
   SDL_ShowWindow(impl_->window);
   impl_->icon = options.icon;
 
+  // Making a GL renderer only to find it draws on the CPU costs more than the rest of the start.
+  if (!options.software && !userChoseRenderer() && !hasGraphicsDevice("/dev")) {
+    Log::info("no graphics device (nothing in /dev/dri, no /dev/nvidiactl); drawing in software");
+    options.software = true;
+  }
   if (!options.software)
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (impl_->renderer && !userChoseRenderer()) {
@@ -161,6 +177,9 @@ SdlWindow::SdlWindow(Options options) : impl_(std::make_unique<Impl>()) {
   }
   if (!impl_->renderer) {
     if (!options.software) Log::info(std::string("no hardware renderer (") + SDL_GetError() + "); drawing in software");
+    // SDL would present the software renderer's frames through GL where it can (X11), which is
+    // what a CPU rasteriser does dearly; the window system's own images cost less.
+    if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
   }
   if (!impl_->renderer) throw Error(std::string("no renderer for the window: ") + SDL_GetError());

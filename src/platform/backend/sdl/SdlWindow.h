@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,5 +53,8 @@ class SdlWindow : public Display {
 
 // Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
 bool isSoftwareRasteriser(std::string_view glRenderer);
+// Whether the device files (normally "/dev") offer GL a way to a graphics chip: a DRM node in
+// dri/ (Mesa's drivers) or nvidiactl (NVIDIA's). Without one GL can only draw on the CPU.
+bool hasGraphicsDevice(const std::filesystem::path& devices);
 
 }  // namespace gb

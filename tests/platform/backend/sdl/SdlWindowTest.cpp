@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "helpers/ScratchFolder.h"
 #include "platform/backend/Png.h"
@@ -168,6 +169,26 @@ TEST(SdlWindowRendererTest, GlOnTheCpuIsToldFromGlOnAGraphicsChip) {
                  Case{"Gallium 0.4 on SWRAST", true}, Case{"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
                  Case{"", false}})
     EXPECT_EQ(isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
+}
+
+// Without a device file of a graphics chip GL can only draw on the CPU, and the window does not
+// make a GL renderer to find that out.
+TEST(SdlWindowRendererTest, AGraphicsDeviceIsADrmNodeOrNvidiasControlFile) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;
+    bool device;
+  };
+  for (const Case& c : {Case{"no device files", {}, false}, Case{"an empty dri folder", {"dri/.keep"}, false},
+                        Case{"other devices only", {"null", "snd/pcmC0D0p", "fb0"}, false},
+                        Case{"a render node", {"dri/renderD128"}, true}, Case{"a card", {"dri/card0"}, true},
+                        Case{"NVIDIA's driver", {"nvidiactl", "nvidia0"}, true}}) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dev;
+    for (const char* f : c.files) dev.write(f, "");
+    EXPECT_EQ(hasGraphicsDevice(dev.path()), c.device);
+  }
+  EXPECT_FALSE(hasGraphicsDevice("/nonexistent/dev"));
 }
 
 }  // namespace
