@@ -37,32 +37,39 @@ std::vector<float> decodeToMixerFormat(const std::string& name, std::span<const 
   return resampleLinear(toMono(std::move(wav)), rate, AudioClip::kRate);
 }
 
-// Threads that convert stored clips in the order they were loaded. A clip played before they
-// reach it is converted by whoever plays it; one that nobody holds any more is skipped.
+// Threads that convert stored clips in the order they were loaded, and end when none is left
+// (a browser has a fixed pool of threads). A clip played before they reach it is converted by
+// whoever plays it; one that nobody holds any more is skipped.
 class ConvertWorkers {
  public:
   ~ConvertWorkers() {
+    std::vector<std::thread> threads;
     {
       std::lock_guard lock(mutex_);
       stop_ = true;  // clips under way are finished, the others wait for whoever looks at them
+      threads.swap(threads_);
     }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads) t.join();
   }
   void add(std::weak_ptr<const AudioClip> clip) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(clip));
-    if (threads_.size() < std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u))
-      threads_.emplace_back([this] { work(); });
-    wake_.notify_one();
+    if (running_ >= std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u)) return;
+    // The threads that ended have let go of the lock for good: joining them cannot wait on it.
+    std::erase_if(threads_, [this](std::thread& t) {
+      if (std::find(ended_.begin(), ended_.end(), t.get_id()) == ended_.end()) return false;
+      t.join();
+      return true;
+    });
+    ended_.clear();
+    ++running_;
+    threads_.emplace_back([this] { work(); });
   }
 
  private:
   void work() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
+    while (!stop_ && !queue_.empty()) {
       std::shared_ptr<const AudioClip> clip = queue_.front().lock();
       queue_.pop_front();
       lock.unlock();
@@ -70,13 +77,16 @@ class ConvertWorkers {
       clip.reset();  // perhaps its last holder: freed outside the lock
       lock.lock();
     }
+    --running_;
+    ended_.push_back(std::this_thread::get_id());
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<std::weak_ptr<const AudioClip>> queue_;
   bool stop_ = false;
+  unsigned running_ = 0;
   std::vector<std::thread> threads_;
+  std::vector<std::thread::id> ended_;
 };
 
 ConvertWorkers& convertWorkers() {
