@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <map>
@@ -37,56 +38,47 @@ std::vector<float> decodeToMixerFormat(const std::string& name, std::span<const 
   return resampleLinear(toMono(std::move(wav)), rate, AudioClip::kRate);
 }
 
-// Threads that convert stored clips in the order they were loaded, and end when none is left
-// (a browser has a fixed pool of threads). A clip played before they reach it is converted by
-// whoever plays it; one that nobody holds any more is skipped.
+// Threads that convert stored clips in the order they were loaded, and end when none is left:
+// a browser has a fixed pool of threads, and a thread holds its place there until it ends. A clip
+// played before they reach it is converted by whoever plays it; one that nobody holds any more
+// is skipped. The threads share the queue, not this object, so none is left to be joined.
 class ConvertWorkers {
  public:
   ~ConvertWorkers() {
-    std::vector<std::thread> threads;
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;  // clips under way are finished, the others wait for whoever looks at them
-      threads.swap(threads_);
-    }
-    for (auto& t : threads) t.join();
+    std::unique_lock lock(q_->mutex);
+    q_->stop = true;  // clips under way are finished, the others wait for whoever looks at them
+    q_->idle.wait(lock, [this] { return q_->running == 0; });
   }
   void add(std::weak_ptr<const AudioClip> clip) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(clip));
-    if (running_ >= std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u)) return;
-    // The threads that ended have let go of the lock for good: joining them cannot wait on it.
-    std::erase_if(threads_, [this](std::thread& t) {
-      if (std::find(ended_.begin(), ended_.end(), t.get_id()) == ended_.end()) return false;
-      t.join();
-      return true;
-    });
-    ended_.clear();
-    ++running_;
-    threads_.emplace_back([this] { work(); });
+    std::lock_guard lock(q_->mutex);
+    q_->clips.push_back(std::move(clip));
+    if (q_->running >= std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u)) return;
+    ++q_->running;
+    std::thread([q = q_] { work(*q); }).detach();
   }
 
  private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    while (!stop_ && !queue_.empty()) {
-      std::shared_ptr<const AudioClip> clip = queue_.front().lock();
-      queue_.pop_front();
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable idle;  // running fell to 0
+    std::deque<std::weak_ptr<const AudioClip>> clips;
+    bool stop = false;
+    unsigned running = 0;
+  };
+  static void work(Queue& q) {
+    std::unique_lock lock(q.mutex);
+    while (!q.stop && !q.clips.empty()) {
+      std::shared_ptr<const AudioClip> clip = q.clips.front().lock();
+      q.clips.pop_front();
       lock.unlock();
       if (clip) clip->samples();
       clip.reset();  // perhaps its last holder: freed outside the lock
       lock.lock();
     }
-    --running_;
-    ended_.push_back(std::this_thread::get_id());
+    if (--q.running == 0) q.idle.notify_all();
   }
 
-  std::mutex mutex_;
-  std::deque<std::weak_ptr<const AudioClip>> queue_;
-  bool stop_ = false;
-  unsigned running_ = 0;
-  std::vector<std::thread> threads_;
-  std::vector<std::thread::id> ended_;
+  std::shared_ptr<Queue> q_ = std::make_shared<Queue>();
 };
 
 ConvertWorkers& convertWorkers() {
