@@ -48,9 +48,9 @@ set(GB_DATA_INSTALL_DIR ${CMAKE_BINARY_DIR}/data)
 # How every program of this build is linked.
 set(GB_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
-  # Picture decoding and the sound converters start threads at once; a pool started beforehand
-  # lets the main thread wait for them without returning to the browser first.
-  -sPTHREAD_POOL_SIZE=14
+  # Picture decoding starts threads at once; a pool started beforehand lets the main thread wait
+  # for them without returning to the browser first.
+  -sPTHREAD_POOL_SIZE=12
   -sEXIT_RUNTIME=1)
 
 # node's own fetch cannot read files, and emscripten prefers it when it is there.

@@ -38,6 +38,7 @@ std::vector<float> decodeToMixerFormat(const std::string& name, std::span<const 
   return resampleLinear(toMono(std::move(wav)), rate, AudioClip::kRate);
 }
 
+#ifndef __EMSCRIPTEN__
 // Threads that convert stored clips in the order they were loaded, and end when none is left:
 // a browser has a fixed pool of threads, and a thread holds its place there until it ends. A clip
 // played before they reach it is converted by whoever plays it; one that nobody holds any more
@@ -85,6 +86,7 @@ ConvertWorkers& convertWorkers() {
   static ConvertWorkers w;
   return w;
 }
+#endif
 
 std::string stemOf(std::string_view path) {
   size_t slash = path.find_last_of('/');
@@ -185,7 +187,13 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view resourcePath) {
     if (auto existing = slot.lock()) return existing;  // another thread loaded it meanwhile
     slot = clip;
   }
+#ifdef __EMSCRIPTEN__
+  // A browser starts a thread only once the main thread has gone back to it, and a program that
+  // ends at once would wait for converters that never began.
+  clip->samples();
+#else
   convertWorkers().add(clip);
+#endif
   return clip;
 }
 
