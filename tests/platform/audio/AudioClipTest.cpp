@@ -102,14 +102,18 @@ TEST(AudioClipTest, LateSamplesAreMadeOnceForEveryThreadThatLooks) {
                    return std::vector<float>{0.25f, -0.25f, 0.5f};
                  }),
                  "sound/late");
-  std::vector<std::future<std::vector<float>>> looks;
-  for (int i = 0; i < 4; ++i)
-    looks.push_back(std::async(std::launch::async, [&] {
+  // Threads joined, not std::async: the browser build's pool takes a detached thread back only
+  // when the main thread returns to the browser, which a test never does.
+  std::vector<std::vector<float>> seen(4);
+  std::vector<std::thread> looks;
+  for (auto& out : seen)
+    looks.emplace_back([&clip, &out] {
       auto s = clip.samples();
-      return std::vector<float>(s.begin(), s.end());
-    }));
+      out.assign(s.begin(), s.end());
+    });
   release.set_value();
-  for (auto& l : looks) EXPECT_EQ(l.get(), (std::vector<float>{0.25f, -0.25f, 0.5f}));
+  for (auto& t : looks) t.join();
+  for (auto& out : seen) EXPECT_EQ(out, (std::vector<float>{0.25f, -0.25f, 0.5f}));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(clip.sampleCount(), 3u);
 

@@ -334,10 +334,13 @@ TEST_F(MixerTest, PlayingAClipStillConvertingLeavesTheOutputThreadFree) {
   auto ch = mixer.createChannel();
   ch->setClip(clip);
   std::thread player([&] { ch->play(); });
-  auto mixed = std::async(std::launch::async, [&] { return mix(mixer, 8); });
+  std::promise<std::vector<float>> mixedOut;  // a joined thread, not std::async (see AudioClipTest)
+  auto mixed = mixedOut.get_future();
+  std::thread output([&] { mixedOut.set_value(mix(mixer, 8)); });
   bool mixedWhileConverting = mixed.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   release.set_value();
   player.join();
+  output.join();
   ASSERT_TRUE(mixedWhileConverting);
   EXPECT_EQ(mixed.get(), std::vector<float>(8, 0.0f));
   EXPECT_TRUE(ch->isPlaying());
