@@ -207,6 +207,7 @@ void removeLeftoversAtStart() {
 
 struct App::Impl {
   Options options;
+  std::optional<std::string> languageBefore;  // the process's override, given back at the end
   double step = 1.0 / 60;
   std::unique_ptr<Scene> scene;
   std::unique_ptr<FrameLoop> loop;
@@ -243,6 +244,7 @@ App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
   Application::reset();
   // A window run differs each time unless a seed is asked for; headless runs repeat exactly.
   Random::seed(o.seedGiven || o.headless ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  m.languageBefore = Language::currentOverride();
   if (!o.lang.empty()) Language::setOverride(o.lang);
   if (!o.dataDir.empty()) DataFolder::setOverride(std::filesystem::path(o.dataDir));
   if (!o.assetsDir.empty()) ResourceStore::setOverride(std::filesystem::path(o.assetsDir));
@@ -359,6 +361,9 @@ App::~App() {
   DumpSections::add("gallery", [] { return Value(Value::Array{}); });
   Microphone::shared().stop();
   resetFrameworkServices();
+  // A later run in this process (the tests, the browser build's suite) speaks its own language.
+  if (m.languageBefore) Language::setOverride(*m.languageBefore);
+  else Language::clearOverride();
 }
 
 Scene& App::scene() { return *impl_->scene; }

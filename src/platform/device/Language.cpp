@@ -48,4 +48,9 @@ void Language::clearOverride() {
   gOverride.reset();
 }
 
+std::optional<std::string> Language::currentOverride() {
+  std::lock_guard lock(gMutex);
+  return gOverride;
+}
+
 }  // namespace gb

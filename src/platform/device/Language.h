@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ class Language {
 
   static void setOverride(std::string_view localeOrCode);  // "ru", "de_DE.UTF-8", ...
   static void clearOverride();
+  static std::optional<std::string> currentOverride();  // nullopt when none is set
 
   static std::string codeOf(std::string_view locale);  // "ru_RU.UTF-8" -> "ru"; junk -> "en"
 };
