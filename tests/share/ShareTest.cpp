@@ -562,7 +562,9 @@ TEST_F(ShareDrawnTest, NoPixelOfAnAdOrAToastIsInThePicture) {
       share->OnShareTextWithImage("text", name, *region);
       frames(3);
       EXPECT_EQ(drawn->readPixels({540, 960, 1, 1}).pixel(0, 0), AdPaint::kBanner);  // on screen, over the region
-      if (!fullScreenAd) EXPECT_EQ(drawn->readPixels({540, 1100, 1, 1}).pixel(0, 0), (Rgba8{255, 255, 0, 255}));
+      if (!fullScreenAd) {
+        EXPECT_EQ(drawn->readPixels({540, 1100, 1, 1}).pixel(0, 0), (Rgba8{255, 255, 0, 255}));
+      }
       RgbaImage picture = readPng(sharedFile(name));
       ASSERT_EQ(picture.width(), 600);
       ASSERT_EQ(picture.height(), 450);
