@@ -210,8 +210,9 @@ TEST_F(MixerTest, NoStepWhereASoundStartsStopsOrChanges) {
     for (size_t i = 1; i < out.size(); ++i) worst = std::max(worst, std::fabs(out[i] - out[i - 1]));
     EXPECT_LE(worst, kBound);
     EXPECT_GT(std::fabs(out[out.size() - 500]) + std::fabs(out[out.size() - 200]), k.silentAfter ? -1.0f : 0.0f);
-    if (k.silentAfter)
+    if (k.silentAfter) {
       EXPECT_EQ(soundingFrames(std::vector<float>(out.begin() + long(changed), out.end())), kFadeFrames - 1);
+    }
   }
 }
 

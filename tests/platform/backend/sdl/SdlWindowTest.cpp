@@ -28,7 +28,7 @@ class SdlWindowTest : public test::UiFixture {
     if (!driver || std::strcmp(driver, "dummy") != 0) GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
     UiFixture::SetUp();
     BackKey::reset();
-    window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true});
+    window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true, ""});
     window->attach(scene.get());
   }
   void TearDown() override {
@@ -145,11 +145,13 @@ TEST_F(SdlWindowTest, TheIconIsReadOnceTheFirstFrameIsPresented) {
     window->frame();
     bool broken = std::string(file) == "broken.png";
     EXPECT_EQ(Log::errorCount(), broken ? 1u : 0u) << Log::lastError();
-    if (broken) EXPECT_NE(Log::lastError().find("the window's icon cannot be read"), std::string::npos);
+    if (broken) {
+      EXPECT_NE(Log::lastError().find("the window's icon cannot be read"), std::string::npos);
+    }
     window.reset();
   }
   Log::setEcho(true);
-  window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true});
+  window = std::make_unique<SdlWindow>(SdlWindow::Options{"Glimmerbox", 540, 960, true, ""});
   window->attach(scene.get());
 }
 
