@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,19 +29,31 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace gb {
 namespace {
 
-class FrameAllocationTest : public test::UiFixture {};
+// The widget gallery drawn twice, so that the next frame is like the last.
+class FrameAllocationTest : public test::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    display.emplace(HeadlessDisplay::Options{540, 960});
+    loop.reset();
+    scene.reset();
+    scene = SceneLoader::loadFile(GB_SOURCE_DIR "/tests/platform/ui/gallery.json");
+    display->attach(scene.get());
+    display->drawNow();
+    display->drawNow();
+  }
+  void TearDown() override {
+    display.reset();
+    UiFixture::TearDown();
+  }
+
+  std::optional<HeadlessDisplay> display;
+};
 
 TEST_F(FrameAllocationTest, AFrameLikeTheLastAllocatesNothing) {
-  HeadlessDisplay display({540, 960});
-  loop.reset();
-  scene.reset();
-  scene = SceneLoader::loadFile(GB_SOURCE_DIR "/tests/platform/ui/gallery.json");
-  display.attach(scene.get());
-  display.drawNow();
-  display.drawNow();
   tAllocations = 0;
   tCounting = true;
-  display.drawNow();
+  display->drawNow();
   tCounting = false;
   EXPECT_EQ(tAllocations, 0u);
 }
@@ -48,13 +61,6 @@ TEST_F(FrameAllocationTest, AFrameLikeTheLastAllocatesNothing) {
 // A capture's frame copies rows into words made when the capture was asked for, and its read
 // shares them; the next capture takes the same words.
 TEST_F(FrameAllocationTest, ACaptureFrameAllocatesNothing) {
-  HeadlessDisplay display({540, 960});
-  loop.reset();
-  scene.reset();
-  scene = SceneLoader::loadFile(GB_SOURCE_DIR "/tests/platform/ui/gallery.json");
-  display.attach(scene.get());
-  display.drawNow();
-  display.drawNow();
   const RectF source{22, 32, 396, 496};
   for (int capture = 0; capture < 2; ++capture) {
     SCOPED_TRACE(capture);
@@ -62,8 +68,8 @@ TEST_F(FrameAllocationTest, ACaptureFrameAllocatesNothing) {
     Display::setAppLayersArea({20, 30, 400, 500});
     tAllocations = 0;
     tCounting = true;
-    display.drawNow();
-    ScreenPixels read = display.readAppPixels(source);
+    display->drawNow();
+    ScreenPixels read = display->readAppPixels(source);
     tCounting = false;
     EXPECT_EQ(tAllocations, 0u);
     EXPECT_EQ(read.height(), 496);
