@@ -565,9 +565,13 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
     if (groupLayers_.back().texture) SDL_DestroyTexture(groupLayers_.back().texture);
     groupLayers_.pop_back();
   }
-  if (frame_ % 30 == 0) sweepScaledCopies();
-  if (droppedPixels_) returnFreedMemory();
-  droppedPixels_ = false;
+  if (frame_ % 30 == 0) {
+    sweepScaledCopies();
+    // Handing memory back walks the whole heap: once in a while, not in every frame of an
+    // animation that renders new texts.
+    if (droppedPixels_) returnFreedMemory();
+    droppedPixels_ = false;
+  }
 }
 
 }  // namespace gb
