@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/store/ResourceStore.h"
@@ -62,27 +64,39 @@ TtfTextEngine::TtfTextEngine() {
 TtfTextEngine::~TtfTextEngine() {
   self_.reset();
   runs_.clear();
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, face] : open_) TTF_CloseFont(face->font);
   TTF_Quit();
 }
 
 TTF_Font* TtfTextEngine::open(const std::string& font, int size, bool bold) {
   size = std::clamp(size, 1, kMaxSize);
-  FontKey key{font, size, bold};
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  bool synthetic = false;
-  std::optional<std::filesystem::path> file;
-  if (bold) file = ResourceStore::find(boldSibling(font));
-  if (!file) {
-    file = ResourceStore::find(font);
-    synthetic = bold;
+  FontKey key{font, bold};
+  auto it = faces_.find(key);
+  if (it == faces_.end()) {
+    bool synthetic = false;
+    std::optional<std::filesystem::path> file;
+    if (bold) file = ResourceStore::find(boldSibling(font));
+    if (!file) {
+      file = ResourceStore::find(font);
+      synthetic = bold;
+    }
+    if (!file) throw Error("no font \"" + font + "\" in the resource store");
+    auto face = open_.find({file->string(), synthetic});
+    if (face == open_.end()) {
+      TTF_Font* f = TTF_OpenFont(file->string().c_str(), size);
+      if (!f) throw Error("the font \"" + font + "\" cannot be opened: " + TTF_GetError());
+      if (synthetic) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+      face = open_.emplace(std::pair{file->string(), synthetic}, std::make_unique<Face>(Face{f, size})).first;
+    }
+    it = faces_.emplace(std::move(key), face->second.get()).first;
   }
-  if (!file) throw Error("no font \"" + font + "\" in the resource store");
-  TTF_Font* f = TTF_OpenFont(file->string().c_str(), size);
-  if (!f) throw Error("the font \"" + font + "\" cannot be opened: " + TTF_GetError());
-  if (synthetic) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  fonts_.emplace(std::move(key), f);
-  return f;
+  Face& face = *it->second;
+  if (face.size != size) {
+    if (TTF_SetFontSize(face.font, size) != 0)
+      throw Error("the font \"" + font + "\" cannot be set to size " + std::to_string(size) + ": " + TTF_GetError());
+    face.size = size;
+  }
+  return face.font;
 }
 
 FontMetrics TtfTextEngine::metrics(const std::string& font, int size, bool bold) {

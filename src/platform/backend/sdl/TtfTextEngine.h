@@ -11,8 +11,10 @@ struct _TTF_Font;
 
 namespace gb {
 
-// Text through SDL_ttf. Fonts come from the resource store and stay open per (font, size, bold);
-// a bold run uses the font's "-Bold" sibling ("Arial-Bold.ttf") when the store has one, else a
+// Text through SDL_ttf. Fonts come from the resource store and stay open once per face (the file,
+// and whether its bold is synthetic), their size set for each call: every open font holds its own
+// FreeType face and HarfBuzz tables, which cost more than the glyphs a change of size forgets.
+// A bold run uses the font's "-Bold" sibling ("Arial-Bold.ttf") when the store has one, else a
 // synthetic bold. Rendered runs are cached until nothing but the cache holds them.
 class TtfTextEngine : public TextEngine {
  public:
@@ -27,6 +29,7 @@ class TtfTextEngine : public TextEngine {
   TexturePtr render(const std::string& font, int size, bool bold, std::string_view text) override;
 
   size_t cachedRuns() const { return runs_.size(); }
+  size_t openFonts() const { return open_.size(); }
 
  private:
   _TTF_Font* open(const std::string& font, int size, bool bold);
@@ -34,8 +37,13 @@ class TtfTextEngine : public TextEngine {
   struct RunKey;
   RgbaImage renderPixels(const RunKey& key);  // throws gb::Error
 
-  using FontKey = std::tuple<std::string, int, bool>;
-  std::map<FontKey, _TTF_Font*> fonts_;
+  struct Face {
+    _TTF_Font* font;
+    int size;  // the size it is set to now
+  };
+  using FontKey = std::tuple<std::string, bool>;  // the font asked for, bold
+  std::map<FontKey, Face*> faces_;                 // several keys may share a face
+  std::map<std::pair<std::string, bool>, std::unique_ptr<Face>> open_;  // by file, synthetic bold
   struct RunKey {
     std::string font, text;
     int size;
