@@ -109,7 +109,7 @@ int tapToSound() {
     long lead = 0;
     for (AudioSource* s : app.scene().findAll<AudioSource>())
       if (s->isPlaying() && s->clip()) {
-        auto samples = s->clip()->samples();
+        std::vector<float> samples = s->clip()->samples().floats();
         auto nz = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
         lead = long(nz - samples.begin());
       }
@@ -128,8 +128,10 @@ int tapToSound() {
 // device's pulls: CPU time per second of sound.
 int mixerCost() {
   constexpr int kChannels = 16, kSeconds = 20;
+  // In 16-bit steps, as the stored sounds are: the clip is held as they are.
   std::vector<float> tone(AudioClip::kRate);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(2 * M_PI * 441.0 * double(i) / AudioClip::kRate));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = float(std::round(0.5 * 32767 * std::sin(2 * M_PI * 441.0 * double(i) / AudioClip::kRate))) / 32768.0f;
   auto clip = AudioClip::fromSamples("tone", tone);
   for (float pitch : {1.0f, 2.75f}) {
     Mixer mixer;

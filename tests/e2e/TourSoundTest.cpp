@@ -92,9 +92,10 @@ std::map<size_t, std::string> spokenClipsIn(const std::vector<float>& rec, const
     Language::setOverride("en");
     auto en = AudioClip::load("sound/" + name);
     Language::clearOverride();
-    auto clip = (set == "ru/" ? ru : en)->samples();
+    std::vector<float> enSamples = en->samples().floats(), ruSamples = ru->samples().floats();
+    const std::vector<float>& clip = set == "ru/" ? ruSamples : enSamples;
     size_t from = kSkip;
-    while (likeness(en->samples(), 0, ru->samples(), from, kWindow) > 0.5) from += kWindow;
+    while (likeness(enSamples, 0, ruSamples, from, kWindow) > 0.5) from += kWindow;
     for (size_t at = 0; at + from + kWindow <= rec.size(); at += kFrameSamples)
       if (likeness(rec, at, clip, from, kWindow) > 0.999) found[at] = name;
   }

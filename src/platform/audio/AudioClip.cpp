@@ -10,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "platform/audio/Wav.h"
+#include "platform/device/FreedMemory.h"
 #include "platform/device/Log.h"
 #include "platform/store/ResourceStore.h"
 
@@ -76,7 +77,12 @@ class ConvertWorkers {
       clip.reset();  // perhaps its last holder: freed outside the lock
       lock.lock();
     }
-    if (--q.running == 0) q.idle.notify_all();
+    bool last = --q.running == 0;
+    if (last) q.idle.notify_all();
+    lock.unlock();
+    // What the conversions freed (the files' bytes, the floats before 16 bits) stays in this
+    // thread's arena, where no other thread takes it again.
+    if (last) returnFreedMemory();
   }
 
   std::shared_ptr<Queue> q_ = std::make_shared<Queue>();
@@ -116,15 +122,54 @@ std::vector<float> resampleLinear(std::span<const float> in, int fromRate, int t
   return out;
 }
 
+void ClipSamples::read(size_t from, size_t n, float* out) const {
+  if (pcm_.empty()) {
+    std::copy_n(floats_.data() + from, n, out);
+    return;
+  }
+  const int16_t* in = pcm_.data() + from;
+  for (size_t i = 0; i < n; ++i) out[i] = float(in[i]) * kFromPcm;
+}
+
+std::vector<float> ClipSamples::floats() const {
+  std::vector<float> out(size());
+  read(0, out.size(), out.data());
+  return out;
+}
+
 AudioClip::AudioClip(std::string name, std::vector<float> samples, std::string resourcePath)
-    : name_(std::move(name)), path_(std::move(resourcePath)), ready_(true), samples_(std::move(samples)) {}
+    : name_(std::move(name)), path_(std::move(resourcePath)) {
+  keep(std::move(samples));
+  ready_.store(true, std::memory_order_release);
+}
 
 AudioClip::AudioClip(std::string name, std::function<std::vector<float>()> convert, std::string resourcePath)
     : name_(std::move(name)), path_(std::move(resourcePath)), convert_(std::move(convert)) {}
 
-std::span<const float> AudioClip::samples() const {
+ClipSamples AudioClip::samples() const {
   if (!ready_.load(std::memory_order_acquire)) convert();
-  return samples_;
+  return {pcm_, samples_};
+}
+
+size_t AudioClip::sampleBytes() const {
+  samples();  // converted first
+  return pcm_.size() * sizeof(int16_t) + samples_.size() * sizeof(float);
+}
+
+void AudioClip::keep(std::vector<float> samples) const {
+  // Exact when every sample is a whole number of 16-bit steps: a 16-bit file that needed no
+  // resampling nor mixing down.
+  auto exact = [](float v) {
+    float k = v * 32768.0f;
+    return k >= -32768.0f && k <= 32767.0f && k == std::nearbyint(k);
+  };
+  if (!samples.empty() && std::all_of(samples.begin(), samples.end(), exact)) {
+    pcm_.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm_.begin(), [](float v) { return int16_t(v * 32768.0f); });
+    samples_ = {};
+  } else {
+    samples_ = std::move(samples);
+  }
 }
 
 void AudioClip::convert() const {
@@ -144,8 +189,8 @@ void AudioClip::convert() const {
     Log::error("the clip \"" + name_ + "\" is left silent: " + e.what());
   }
   make = nullptr;  // what it held (the file's bytes) goes before the wait for the lock
+  keep(std::move(samples));  // read by no one before ready_
   lock.lock();
-  samples_ = std::move(samples);
   ready_.store(true, std::memory_order_release);
   converted_.notify_all();
 }

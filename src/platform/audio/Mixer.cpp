@@ -125,8 +125,9 @@ void SoundChannel::play() {
   heard_ = false;
   gain_ = targetGain();
   if (playing_) {
-    auto head = clip_->samples().first(std::min<size_t>(2, clip_->sampleCount()));
-    bool silent = std::all_of(head.begin(), head.end(), [](float v) { return std::fabs(v) <= kSilentStart; });
+    ClipSamples head = clip_->samples();
+    bool silent = true;
+    for (size_t i = 0; i < std::min<size_t>(2, head.size()); ++i) silent = silent && std::fabs(head[i]) <= kSilentStart;
     fadeIn_ = silent ? 0 : kFadeFrames;
   }
   resampling_ = false;
@@ -185,8 +186,8 @@ void SoundChannel::setRatio() {
 
 void SoundChannel::voice(float* out, size_t frames) {
   size_t done = 0;
-  const float* s = clip_ ? clip_->samples().data() : nullptr;
-  const size_t n = clip_ ? clip_->sampleCount() : 0;
+  const ClipSamples s = clip_ ? clip_->samples() : ClipSamples();
+  const size_t n = s.size();
   while (sounding() && done < frames) {
     size_t want = frames - done;
     if (!loop_) want = std::min(want, size_t(std::ceil((double(n) - pos_) / (resampling_ ? ratio_ : 1.0) - 1e-9)));
@@ -197,15 +198,16 @@ void SoundChannel::voice(float* out, size_t frames) {
     if (feed_ >= n && loop_) feed_ = 0;
     if (!resampling_) {
       size_t k = std::min(want, n - feed_);
-      std::copy_n(s + feed_, k, out + done);
+      s.read(feed_, k, out + done);
       feed_ += k;
       pos_ = double(feed_);
       done += k;
     } else {
       bool past = feed_ >= n;
-      auto in = spx_uint32_t(past ? kZeros.size() : n - feed_);
+      auto in = spx_uint32_t(past ? kZeros.size() : std::min(n - feed_, input_.size()));
+      if (!past) s.read(feed_, in, input_.data());
       auto got = spx_uint32_t(want);
-      speex_resampler_process_float(resampler_.get(), 0, past ? kZeros.data() : s + feed_, &in, out + done, &got);
+      speex_resampler_process_float(resampler_.get(), 0, past ? kZeros.data() : input_.data(), &in, out + done, &got);
       if (!past) feed_ += in;
       pos_ += double(got) * ratio_;
       if (loop_) pos_ = std::fmod(pos_, double(n));

@@ -87,6 +87,7 @@ class SoundChannel {
   std::array<float, kFadeFrames> tail_{};  // what fades out, before gain
   size_t tailAt_ = kFadeFrames;
   std::array<float, kBlock> block_{};
+  std::array<float, 4 * kBlock> input_{};  // the clip's samples as floats, for the resampler
   std::array<float, kHistory> history_{};
   size_t historyAt_ = 0;  // next write index into history_
 };

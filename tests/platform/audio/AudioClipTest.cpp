@@ -45,7 +45,7 @@ TEST(AudioClipTest, ConvertsToMonoAtTheMixerRate) {
   auto clip = AudioClip::fromWav("voice", stereo16(22050, {{16384, 0}, {16384, 16384}, {-16384, -16384}}));
   EXPECT_EQ(clip->name(), "voice");
   ASSERT_EQ(clip->sampleCount(), 6u);
-  std::vector<float> got(clip->samples().begin(), clip->samples().end());
+  std::vector<float> got = clip->samples().floats();
   std::vector<float> want = {0.25f, 0.375f, 0.5f, 0.0f, -0.5f, -0.5f};
   for (size_t i = 0; i < want.size(); ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << i;
   EXPECT_DOUBLE_EQ(clip->length(), 6.0 / 44100);
@@ -53,6 +53,36 @@ TEST(AudioClipTest, ConvertsToMonoAtTheMixerRate) {
   auto fast = AudioClip::fromSamples("mic", std::vector<float>(88200, 0.5f), 88200);
   EXPECT_EQ(fast->sampleCount(), 44100u);
   EXPECT_TRUE(fast->resourcePath().empty());
+}
+
+// Clips are held as 16-bit samples where that loses nothing, else as floats; either way they read
+// back as the floats they were made of.
+TEST(AudioClipTest, SamplesThatFitSixteenBitsAreHeldInThemAndReadBackExactly) {
+  auto file = [](int rate, std::vector<int16_t> mono) {
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (int16_t v : mono) frames.push_back({v, v});  // both sides alike: mixed down exactly
+    return AudioClip::fromWav("file", stereo16(rate, frames));
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<AudioClip> clip;
+    std::vector<float> want;
+    size_t bytesPerSample;
+  } cases[] = {
+      {"a 16-bit file at the mixer's rate", file(AudioClip::kRate, {-32768, 32767, 1, -1, 0}),
+       {-1.0f, 32767 / 32768.0f, 1 / 32768.0f, -1 / 32768.0f, 0.0f}, 2},
+      {"resampled between 16-bit steps", file(AudioClip::kRate / 2, {1, 2}), {1 / 32768.0f, 1.5f / 32768.0f, 2 / 32768.0f, 2 / 32768.0f}, 4},
+      {"floats", AudioClip::fromSamples("floats", {0.1f, -0.3f, 1.0f}), {0.1f, -0.3f, 1.0f}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.clip->samples().floats(), c.want);
+    EXPECT_EQ(c.clip->sampleBytes(), c.want.size() * c.bytesPerSample);
+    float part[2];
+    c.clip->samples().read(1, 2, part);
+    EXPECT_EQ(part[0], c.want[1]);
+    EXPECT_EQ(part[1], c.want[2]);
+  }
 }
 
 TEST(AudioClipTest, LoadsFromTheResourceStoreByPath) {
@@ -107,10 +137,7 @@ TEST(AudioClipTest, LateSamplesAreMadeOnceForEveryThreadThatLooks) {
   std::vector<std::vector<float>> seen(4);
   std::vector<std::thread> looks;
   for (auto& out : seen)
-    looks.emplace_back([&clip, &out] {
-      auto s = clip.samples();
-      out.assign(s.begin(), s.end());
-    });
+    looks.emplace_back([&clip, &out] { out = clip.samples().floats(); });
   release.set_value();
   for (auto& t : looks) t.join();
   for (auto& out : seen) EXPECT_EQ(out, (std::vector<float>{0.25f, -0.25f, 0.5f}));

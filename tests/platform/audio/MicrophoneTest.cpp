@@ -77,7 +77,7 @@ TEST_F(MicrophoneTest, LoopingBufferWrapsAndGivesTheLatestOldestFirst) {
   EXPECT_EQ(whole[0], float(total - Microphone::kBufferSamples));
   auto clip = mic.snapshot();
   EXPECT_EQ(clip->sampleCount(), Microphone::kBufferSamples);
-  EXPECT_EQ(clip->samples().back(), float(total - 1));
+  EXPECT_EQ(clip->samples()[clip->sampleCount() - 1], float(total - 1));
 
   src->push(count(0, Microphone::kBufferSamples * 2 + 7));  // one push longer than the buffer
   mic.latest(last.data(), 3);

@@ -127,6 +127,26 @@ TEST_F(MixerTest, PitchShiftsWithoutFoldingBack) {
   EXPECT_NEAR(ch->time(), 1500.0 / AudioClip::kRate, 1e-9);
 }
 
+// Most clips are held as 16-bit samples: the mixer plays them as the floats they stand for, copied
+// at pitch 1 and through the resampler, fed a part at a time, at any other.
+TEST_F(MixerTest, SixteenBitClipsPlayAsTheirFloats) {
+  std::vector<float> s(4410);
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = float(std::round(0.8 * 32767 * std::sin(2 * M_PI * 441 * double(i) / AudioClip::kRate))) / 32768.0f;
+  auto clip = AudioClip::fromSamples("pcm", s);
+  ASSERT_EQ(clip->sampleBytes(), 2 * s.size());
+  auto ch = mixer.createChannel();
+  ch->setClip(clip);
+  ch->play();
+  auto out = mix(mixer, s.size());
+  for (size_t i = kFadeFrames; i < s.size(); ++i) ASSERT_EQ(out[i], s[i]) << i;  // past the fade-in
+  ch->setPitch(2);
+  ch->play();
+  out = mix(mixer, s.size());
+  EXPECT_NEAR(double(soundingFrames(out)), 2205, 2);
+  for (size_t i = 500; i < 2000; ++i) ASSERT_NEAR(out[i], 0.8 * std::sin(2 * M_PI * 882 * double(i) / AudioClip::kRate), 2e-3) << i;
+}
+
 TEST_F(MixerTest, LoopMuteAndRestart) {
   auto ch = mixer.createChannel();
   ch->setClip(ramp(100));
