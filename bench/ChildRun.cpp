@@ -23,11 +23,19 @@ double nowSeconds() {
 }
 }  // namespace
 
-Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool markFirstPresent) {
   if (argv.empty()) throw Error("no program to run");
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e) envText.emplace_back(*e);
   envText.insert(envText.end(), env.begin(), env.end());
+  int pipeFds[2] = {-1, -1};
+  if (markFirstPresent) {
+    // Only the write end reaches the child; the probe reads the other.
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw Error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    marker_ = pipeFds[0];
+    envText.push_back("LD_PRELOAD=" GB_PRESENT_MARKER);
+    envText.push_back("GB_PRESENT_MARKER_FD=" + std::to_string(pipeFds[1]));
+  }
   std::vector<char*> args, envp;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -36,6 +44,10 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
   start_ = nowSeconds();
   pid_ = fork();
   if (pid_ < 0) throw Error(std::string("cannot start a child: ") + std::strerror(errno));
+  if (pipeFds[1] >= 0) {
+    if (pid_ == 0) fcntl(pipeFds[1], F_SETFD, 0);
+    else close(pipeFds[1]);  // else the read would not see the child's end
+  }
   if (pid_ == 0) {
     // Quiet: the figures are the output; a failing child shows in its exit code.
     int null = open("/dev/null", O_WRONLY);
@@ -49,6 +61,7 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
 }
 
 Child::~Child() {
+  if (marker_ >= 0) close(marker_);
   if (result_ || pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
@@ -83,6 +96,16 @@ void Child::terminate() {
 
 ChildResult Child::wait() {
   if (result_) return *result_;
+  double firstPresent = -1;
+  if (marker_ >= 0) {
+    char byte = 0;
+    ssize_t n;
+    while ((n = read(marker_, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (n == 1) firstPresent = nowSeconds() - start_;  // else it ended without presenting
+    close(marker_);
+    marker_ = -1;
+  }
   int status = 0;
   rusage usage{};
   while (wait4(pid_, &status, 0, &usage) < 0)
@@ -93,12 +116,13 @@ ChildResult Child::wait() {
   r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.peakKiB = usage.ru_maxrss;
+  r.firstPresentSeconds = firstPresent;
   result_ = r;
   return r;
 }
 
-ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  Child c(argv, env);
+ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool markFirstPresent) {
+  Child c(argv, env, markFirstPresent);
   return c.wait();
 }
 

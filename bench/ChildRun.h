@@ -11,11 +11,15 @@ struct ChildResult {
   double wallSeconds = 0; // from just before the start to its end
   double cpuSeconds = 0;  // user plus system
   long peakKiB = 0;       // peak resident memory
+  double firstPresentSeconds = -1;  // from just before the start to its first present; -1: none came
 };
 
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);  // throws gb::Error
+  // With `markFirstPresent` the child runs with the present marker preloaded (bench/
+  // PresentMarker.cpp) and wait() gives the time of its first present too.
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+        bool markFirstPresent = false);  // throws gb::Error
   ~Child();  // a child still running is ended
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -27,10 +31,12 @@ class Child {
 
  private:
   int pid_ = -1;
+  int marker_ = -1;  // the read end of the present marker's pipe
   double start_ = 0;
   std::optional<ChildResult> result_;
 };
 
-ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     bool markFirstPresent = false);
 
 }  // namespace gb::bench

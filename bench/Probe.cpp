@@ -174,24 +174,36 @@ std::string videoDriver() {
 }
 std::vector<std::string> windowEnv() { return {"SDL_VIDEODRIVER=" + videoDriver(), "SDL_AUDIODRIVER=dummy"}; }
 
+// From the start of each program to its first present (the marker it writes then), and to its
+// end, which is what a start-up figure meant before: the app's against the bare SDL program's.
 int startup(const std::string& program, const std::string& bare, int runs) {
   Scratch scratch;
   std::filesystem::path script = scratch.path / "first-frame.gbs";
   std::ofstream(script) << "frames 1\nquit\n";
   std::vector<std::string> app{program, "--script", script.string(), "--data-dir", (scratch.path / "data").string(),
                                "--assets", BenchApp::dataDir().string(), "--store", "policy_accept=1"};
-  std::vector<double> appTimes, bareTimes;
+  std::vector<double> appPresent, barePresent, appTimes, bareTimes;
+  auto run = [](const std::vector<std::string>& argv, const char* who, std::vector<double>& present,
+                std::vector<double>& whole) {
+    ChildResult r = runChild(argv, windowEnv(), true);
+    if (r.exitCode != 0) throw Error(std::string(who) + " ended with code " + std::to_string(r.exitCode));
+    if (r.firstPresentSeconds < 0) throw Error(std::string(who) + " ended without presenting a frame");
+    present.push_back(r.firstPresentSeconds);
+    whole.push_back(r.wallSeconds);
+  };
   for (int i = 0; i < runs; ++i) {
-    ChildResult a = runChild(app, windowEnv());
-    if (a.exitCode != 0) throw Error("the app ended with code " + std::to_string(a.exitCode));
-    ChildResult b = runChild({bare}, windowEnv());
-    if (b.exitCode != 0) throw Error("the bare SDL program ended with code " + std::to_string(b.exitCode));
-    appTimes.push_back(a.wallSeconds);
-    bareTimes.push_back(b.wallSeconds);
+    run(app, "the app", appPresent, appTimes);
+    run({bare}, "the bare SDL program", barePresent, bareTimes);
   }
+  double budget = videoDriver() == "dummy" ? 2 : 1.2;
+  double p = median(appPresent), pb = median(barePresent);
+  std::string runsText = " driver, median of " + std::to_string(runs) + ")";
+  row("start-up to the first present, window (" + videoDriver() + runsText,
+      fmt("%.1f ms", p * 1e3) + " vs bare SDL " + fmt("%.1f ms", pb * 1e3) + " = " + fmt("%.2f x", p / pb),
+      fmt("<= %g x", budget), p <= budget * pb ? "ok" : "over");
   double a = median(appTimes), b = median(bareTimes);
-  row("start-up to the first frame, window (" + videoDriver() + " driver, median of " + std::to_string(runs) + ")",
-      fmt("%.0f ms", a * 1e3) + " vs bare SDL " + fmt("%.0f ms", b * 1e3) + " = " + fmt("%.1f x", a / b), "", "-");
+  row("start-up, start to end of the program, window (" + videoDriver() + runsText,
+      fmt("%.1f ms", a * 1e3) + " vs bare SDL " + fmt("%.1f ms", b * 1e3) + " = " + fmt("%.2f x", a / b), "", "-");
   return 0;
 }
 
