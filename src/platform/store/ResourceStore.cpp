@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/device/Language.h"
 #include "platform/device/Log.h"
@@ -15,40 +18,66 @@ namespace {
 std::mutex gMutex;
 std::optional<fs::path> gOverride;
 
+// The names of a folder's regular files (links followed), from one listing of the folder.
+using Listing = std::unordered_set<std::string>;
+// Under gMutex, and forgotten with the override: folders by their path, and the roots as texts.
+std::unordered_map<std::string, std::shared_ptr<const Listing>> gListings;
+std::vector<std::string> gRootTexts;
+
 fs::path programFolder() {
+  static const fs::path folder = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+  }();
+  return folder;
+}
+
+// A lookup is a few names in a set, where trying each candidate file cost a system call each:
+// up to ten per resource over two folders, for every sound and picture of a start-up.
+std::shared_ptr<const Listing> listing(const std::string& folder) {
+  {
+    std::lock_guard lock(gMutex);
+    if (auto it = gListings.find(folder); it != gListings.end()) return it->second;
+  }
+  auto names = std::make_shared<Listing>();
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (std::error_code fileEc; it->is_regular_file(fileEc)) names->insert(it->path().filename().string());
+  std::lock_guard lock(gMutex);
+  return gListings.emplace(folder, std::move(names)).first->second;
 }
 
 bool acceptable(std::string_view path) {
-  fs::path p{std::string(path)};
-  if (path.empty() || p.is_absolute()) {
+  if (path.empty() || path.front() == '/') {
     Log::error("resource path \"" + std::string(path) +
                "\" refused: it must be relative to the resource store");
     return false;
   }
-  for (auto& part : p)
-    if (part == "..") {
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") {
       Log::error("resource path \"" + std::string(path) + "\" refused: it must not leave the resource store");
       return false;
     }
+    start = end + 1;
+  }
   return true;
 }
-}  // namespace
 
-void ResourceStore::setOverride(std::optional<fs::path> root) {
-  std::lock_guard lock(gMutex);
-  gOverride = std::move(root);
+// Folder texts joined with one slash, empty parts left out.
+std::string joined(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return std::string(a.empty() ? b : a);
+  std::string out(a);
+  if (out.back() != '/') out += '/';
+  out += b;
+  return out;
 }
 
-std::vector<fs::path> ResourceStore::roots() {
+// The search roots; the caller holds gMutex.
+std::vector<fs::path> rootsHeld() {
   std::vector<fs::path> out;
-  {
-    std::lock_guard lock(gMutex);
-    if (gOverride) out.push_back(*gOverride);
-  }
+  if (gOverride) out.push_back(*gOverride);
   // A build keeps its data beside the program; an installed tree keeps it in share/, wherever
   // the tree was installed or moved to.
   if (fs::path bin = programFolder(); !bin.empty()) {
@@ -60,34 +89,66 @@ std::vector<fs::path> ResourceStore::roots() {
   return out;
 }
 
+std::vector<std::string> rootTexts() {
+  std::lock_guard lock(gMutex);
+  if (gRootTexts.empty())
+    for (const fs::path& root : rootsHeld()) gRootTexts.push_back(root.string());
+  return gRootTexts;
+}
+}  // namespace
+
+void ResourceStore::setOverride(std::optional<fs::path> root) {
+  std::lock_guard lock(gMutex);
+  gOverride = std::move(root);
+  gListings.clear();
+  gRootTexts.clear();
+}
+
+std::vector<fs::path> ResourceStore::roots() {
+  std::lock_guard lock(gMutex);
+  return rootsHeld();
+}
+
 std::optional<fs::path> ResourceStore::find(std::string_view path) {
   if (!acceptable(path)) return std::nullopt;
   // The language's folder sits beside the file: "sound/click" in Russian is "sound/ru/click".
-  fs::path plain{std::string(path)};
-  fs::path localised = plain.parent_path() / Language::systemLanguage() / plain.filename();
-  for (const fs::path& root : roots()) {
-    for (const fs::path& p : {localised, plain}) {
-      for (const char* ext : {"", ".wav", ".png", ".json", ".ttf"}) {
-        fs::path candidate = root / (p.string() + ext);
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
-      }
+  size_t slash = path.rfind('/');
+  std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string language = Language::systemLanguage();
+  auto search = [&](auto&& has) -> std::optional<fs::path> {
+    for (const std::string& root : rootTexts()) {
+      std::string plain = joined(root, folder);
+      for (const std::string& dir : {joined(plain, language), plain})
+        for (const char* ext : {"", ".wav", ".png", ".json", ".ttf"})
+          if (has(dir, name + ext)) return fs::path(joined(dir, name + ext));
     }
+    return std::nullopt;
+  };
+  if (auto found = search([](const std::string& dir, const std::string& file) { return listing(dir)->contains(file); }))
+    return found;
+  // Not listed: the files themselves, for one written since its folder was listed (a rare miss
+  // costs what every lookup once did). Its folder is listed again when next searched.
+  auto found = search([](const std::string& dir, const std::string& file) {
+    std::error_code ec;
+    return fs::is_regular_file(joined(dir, file), ec);
+  });
+  if (found) {
+    std::lock_guard lock(gMutex);
+    gListings.erase(found->parent_path().string());
   }
-  return std::nullopt;
+  return found;
 }
 
 std::vector<std::string> ResourceStore::list(std::string_view folder) {
   std::vector<std::string> out;
   if (!acceptable(folder)) return out;
-  for (const fs::path& root : roots()) {
-    std::error_code ec;
-    for (fs::directory_iterator it(root / std::string(folder), ec), end; !ec && it != end; it.increment(ec)) {
-      if (!it->is_regular_file(ec)) continue;
+  for (const std::string& root : rootTexts()) {
+    for (const std::string& file : *listing(joined(root, folder))) {
       // Named as find() takes them: without one of its extensions.
-      const fs::path& f = it->path();
+      fs::path f(file);
       std::string ext = f.extension().string();
-      if (ext.empty()) out.push_back(std::string(folder) + "/" + f.filename().string());
+      if (ext.empty()) out.push_back(std::string(folder) + "/" + file);
       else if (ext == ".wav" || ext == ".png" || ext == ".json" || ext == ".ttf")
         out.push_back(std::string(folder) + "/" + f.stem().string());
     }

@@ -15,7 +15,9 @@ namespace gb {
 // with .wav, .png, .json and .ttf. Like a phone's resources, a file for the device's language
 // comes first: in Russian "sound/click" is sound/ru/click.wav when a root holds it, else
 // sound/click.wav. Nothing stored gives nullopt; the caller decides what that means. Absolute
-// paths and ".." components are refused with a log line.
+// paths and ".." components are refused with a log line. Each folder of the store is listed once,
+// when first searched, and the listing kept until setOverride(); a path that no listing holds is
+// looked for on disk before it counts as missing, so a file added since is found all the same.
 class ResourceStore {
  public:
   static std::optional<std::filesystem::path> find(std::string_view path);

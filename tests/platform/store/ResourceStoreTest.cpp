@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "helpers/ScratchFolder.h"
 #include "platform/device/Language.h"
 #include "platform/device/Log.h"
@@ -85,6 +87,21 @@ TEST_F(ResourceStoreTest, ListsAFolderAsFindTakesItsFiles) {
   EXPECT_EQ(ResourceStore::list("listed"), (std::vector<std::string>{"listed/a", "listed/plain"}));
   EXPECT_TRUE(ResourceStore::list("nothing-here").empty());
   EXPECT_TRUE(ResourceStore::list("../listed").empty());
+}
+
+// Folders are listed once and the listings kept: a file written since is found all the same, and
+// a new store (another override) is listed anew, without the old store's files.
+TEST_F(ResourceStoreTest, FilesWrittenAfterTheirFolderWasListedAreFound) {
+  ASSERT_FALSE(ResourceStore::find("sound/later"));
+  dir.write("sound/later.wav", "RIFF-later");
+  EXPECT_EQ(read("sound/later"), "RIFF-later");
+  auto listed = ResourceStore::list("sound");  // the program's own store is searched too
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "sound/later"), listed.end());
+  test::ScratchFolder other;
+  other.write("sound/other.wav", "RIFF-other");
+  ResourceStore::setOverride(other.path());
+  EXPECT_EQ(read("sound/other"), "RIFF-other");
+  EXPECT_EQ(read("both"), "<none>");
 }
 
 TEST_F(ResourceStoreTest, SearchesOverrideThenProgramFolderThenInstalledTreeThenInstallFolder) {
