@@ -1,5 +1,9 @@
 #include "platform/ui/Sprite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -127,14 +131,36 @@ RgbaImage preparedPicture(const std::vector<uint8_t>& bytes, const std::string& 
   return img;
 }
 
-// The picture once more, after a backend let its pixels go: from the file it was first read from
-// (the store may have another root or language by then), as it was first made.
-std::function<RgbaImage()> decodeAgain(std::filesystem::path file, std::string path) {
+// The picture from its file: decoded ahead of time, or once more after a backend let its pixels
+// go (from the file it was first found in: the store may have another root or language by then).
+std::function<RgbaImage()> decodeFile(std::filesystem::path file, std::string path) {
   return [file = std::move(file), path = std::move(path)] {
     auto bytes = ResourceStore::readFile(file);
-    if (!bytes) throw Error("the picture \"" + path + "\" cannot be read again");
+    if (!bytes) throw Error("the picture \"" + path + "\" cannot be read");
     return preparedPicture(*bytes, path);
   };
+}
+
+// The first 24 bytes of a file and its last 12, which is all pngSize() reads, and the file's size:
+// the rest is read by whoever decodes the picture.
+struct FileEnds {
+  std::vector<uint8_t> bytes;
+  uint64_t fileSize = 0;
+};
+std::optional<FileEnds> readEnds(const std::filesystem::path& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  FileEnds ends;
+  bool ok = fstat(fd, &st) == 0 && st.st_size >= 36;
+  if (ok) {
+    ends.fileSize = uint64_t(st.st_size);
+    ends.bytes.resize(36);
+    ok = pread(fd, ends.bytes.data(), 24, 0) == 24 && pread(fd, ends.bytes.data() + 24, 12, st.st_size - 12) == 12;
+  }
+  close(fd);
+  if (!ok) return std::nullopt;
+  return ends;
 }
 
 TexturePtr loadTexture(std::string_view path) {
@@ -150,7 +176,7 @@ TexturePtr loadTexture(std::string_view path) {
     gDecodedBytes.fetch_sub(need);
     throw;
   }
-  return std::make_shared<const Texture>(std::move(img), std::string(path), decodeAgain(*file, std::string(path)));
+  return std::make_shared<const Texture>(std::move(img), std::string(path), decodeFile(*file, std::string(path)));
 }
 
 }  // namespace
@@ -213,20 +239,21 @@ void Sprite::preload(const std::vector<std::string>& paths) {
   for (const std::string& p : paths) {
     if (cache().contains(p)) continue;
     auto file = ResourceStore::find(p);
-    auto bytes = file ? ResourceStore::readFile(*file) : std::nullopt;
-    auto size = bytes ? pngSize(*bytes) : std::nullopt;
+    auto ends = file ? readEnds(*file) : std::nullopt;
+    auto size = ends ? pngSize(ends->bytes) : std::nullopt;
     if (!size) continue;  // load() says what is wrong when the picture is asked for
     try {
       reserveDecoded(p, size->first, size->second);
     } catch (const Error&) {
       continue;  // and so it does for a picture past the bound
     }
-    if (bytes->size() < smallestBytes) {
-      smallestBytes = bytes->size();
+    if (ends->fileSize < smallestBytes) {
+      smallestBytes = ends->fileSize;
       smallest = jobs.size();
     }
-    auto job = std::make_shared<DeferredPixels>([bytes = std::move(*bytes), p] { return preparedPicture(bytes, p); });
-    auto s = make(std::make_shared<const Texture>(size->first, size->second, job, p, decodeAgain(*file, p)), p, {});
+    // The decoder reads the file: the main loop reads only the ends that give the size.
+    auto job = std::make_shared<DeferredPixels>(decodeFile(*file, p));
+    auto s = make(std::make_shared<const Texture>(size->first, size->second, job, p, decodeFile(*file, p)), p, {});
     s->plain_ = true;
     cache().emplace(p, s);
     jobs.push_back(std::move(job));
