@@ -20,27 +20,60 @@ const char* Value::kindName() const {
 
 namespace {
 
-Value fromJson(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-    case nlohmann::json::value_t::string: return Value(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-      Value::Array a;
-      a.reserve(j.size());
-      for (auto& e : j) a.push_back(fromJson(e));
-      return Value(std::move(a));
-    }
-    case nlohmann::json::value_t::object: {
-      Value::Object o;
-      for (auto it = j.begin(); it != j.end(); ++it) o.emplace(it.key(), fromJson(it.value()));
-      return Value(std::move(o));
-    }
-    default: return Value();
+// Builds Values straight from the parser's events: a start-up parses every scene file, and a
+// document of the library's own, taken apart again into Values, cost twice the parsing.
+class ValueBuilder {
+ public:
+  using Json = nlohmann::json;
+  Value result() { return std::move(result_); }
+
+  bool null() { return put(Value()); }
+  bool boolean(bool b) { return put(Value(b)); }
+  bool number_integer(Json::number_integer_t n) { return put(Value(double(n))); }
+  bool number_unsigned(Json::number_unsigned_t n) { return put(Value(double(n))); }
+  bool number_float(Json::number_float_t n, const Json::string_t&) { return put(Value(double(n))); }
+  bool string(Json::string_t& s) { return put(Value(std::move(s))); }
+  bool binary(Json::binary_t&) { return put(Value()); }  // JSON text holds none
+  bool start_object(std::size_t) { return open(true); }
+  bool key(Json::string_t& k) {
+    open_.back().key = std::move(k);
+    return true;
   }
-}
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    throw Error("invalid JSON: " + oneLine(e.what()));
+  }
+
+ private:
+  struct Open {
+    bool object;
+    Value::Object members;
+    Value::Array items;
+    std::string key;  // of the member whose value comes next
+  };
+  bool open(bool object) {
+    // Checked as the parser goes: what is built from the result (and taken apart again) recurses.
+    if (open_.size() >= size_t(kMaxJsonDepth))
+      throw Error("invalid JSON: lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep");
+    open_.push_back(Open{object, {}, {}, {}});
+    return true;
+  }
+  bool close() {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    return put(done.object ? Value(std::move(done.members)) : Value(std::move(done.items)));
+  }
+  bool put(Value v) {
+    if (open_.empty()) result_ = std::move(v);
+    else if (Open& o = open_.back(); o.object) o.members.insert_or_assign(std::move(o.key), std::move(v));  // the last of a repeated key
+    else o.items.push_back(std::move(v));
+    return true;
+  }
+  std::vector<Open> open_;
+  Value result_;
+};
 
 nlohmann::ordered_json toNlohmann(const Value& v) {
   if (v.isBool()) return v.asBool();
@@ -66,18 +99,13 @@ nlohmann::ordered_json toNlohmann(const Value& v) {
 }  // namespace
 
 Value parseJson(const std::string& text) {
-  // Checked as the parser goes: what is built from the result (and taken apart again) recurses.
-  auto depthLimit = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    if (depth >= kMaxJsonDepth &&
-        (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start))
-      throw Error("invalid JSON: lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep");
-    return true;
-  };
+  ValueBuilder builder;
   try {
-    return fromJson(nlohmann::json::parse(text, depthLimit));
+    nlohmann::json::sax_parse(text, &builder);
   } catch (const nlohmann::json::exception& e) {
     throw Error("invalid JSON: " + oneLine(e.what()));
   }
+  return builder.result();
 }
 
 std::string toJson(const Value& v, int indent) {
