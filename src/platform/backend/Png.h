@@ -10,9 +10,10 @@
 
 namespace gb {
 
-// PNG files to and from pictures in memory (SDL_image). Decoding also takes the other formats
-// SDL_image knows. Both throw gb::Error; `what` names the source in the message. A PNG larger
-// than kMaxDecodedPixels (its header says) is refused before any pixel is decoded.
+// PNG files to and from pictures in memory (libpng; in the browser build SDL_image's bundled
+// decoder). Every kind of PNG decodes to 8-bit RGBA. Both throw gb::Error; `what` names the
+// source in the message. A PNG larger than kMaxDecodedPixels (its header says) is refused before
+// any pixel is decoded.
 std::vector<uint8_t> encodePng(const RgbaImage& image);
 RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what);
 // The width and height that a PNG file's header gives, without decoding it; nothing when the

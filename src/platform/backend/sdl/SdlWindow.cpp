@@ -1,7 +1,6 @@
 #include "platform/backend/sdl/SdlWindow.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "platform/Error.h"
+#include "platform/backend/Png.h"
 #include "platform/backend/sdl/FramePacer.h"
 #include "platform/backend/sdl/ScreenRead.h"
 #include "platform/backend/sdl/SdlDrawer.h"
@@ -22,6 +22,7 @@
 #include "platform/backend/sdl/WindowFrame.h"
 #include "platform/device/Log.h"
 #include "platform/rx/MainLoopQueue.h"
+#include "platform/store/ResourceStore.h"
 #include "platform/ui/UiSystem.h"
 
 namespace gb {
@@ -90,11 +91,17 @@ struct SdlWindow::Impl {
   std::string icon;  // its file, until it is set: after the first frame, which it is no part of
 
   void setIcon() {
-    if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+    try {
+      auto bytes = ResourceStore::readFile(icon);
+      if (!bytes) throw Error("it cannot be read");
+      RgbaImage img = decodeImage(*bytes, icon);
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.data(), img.width(), img.height(), 32, img.stride(),
+                                                          SDL_PIXELFORMAT_RGBA32);
+      if (!s) throw Error(SDL_GetError());
       SDL_SetWindowIcon(window, s);
       SDL_FreeSurface(s);
-    } else {
-      Log::error("the window's icon cannot be read from " + icon + ": " + IMG_GetError());
+    } catch (const Error& e) {
+      Log::error("the window's icon cannot be read from " + icon + ": " + e.what());
     }
     icon.clear();
   }
