@@ -360,6 +360,11 @@ App::~App() {
   DumpSections::add("intents", [] { return Value(Value::Array{}); });
   DumpSections::add("gallery", [] { return Value(Value::Array{}); });
   Microphone::shared().stop();
+  // The window goes before the sound device, whose closing waits for SDL to play out two
+  // buffers (22 ms): quitting shows at once.
+  m.windowLoop.reset();
+  m.permissionDialog.reset();
+  m.window.reset();
   resetFrameworkServices();
   // A later run in this process (the tests, the browser build's suite) speaks its own language.
   if (m.languageBefore) Language::setOverride(*m.languageBefore);
