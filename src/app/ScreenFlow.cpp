@@ -1,5 +1,7 @@
 #include "app/ScreenFlow.h"
 
+#include <set>
+
 #include "ads/AdmobController.h"
 #include "app/LocalPage.h"
 #include "app/Preferences.h"
@@ -7,7 +9,9 @@
 #include "platform/device/BackKey.h"
 #include "platform/device/Log.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Sprite.h"
 #include "support/VSound.h"
 
 namespace gb {
@@ -48,6 +52,21 @@ void ScreenFlow::onStart() {
   if (sound && VSound::mute() == *sound) VSound::setMute(!*sound);
   showSoundLook();
   showVibroLook();
+  // Every picture of the scene outside the game and its share panel, and of the templates (a
+  // popup may come on any screen), is near.
+  std::vector<const Node*> game;
+  for (Panel* p : {gameCanvasGroup.get(), shareCanvasGroup.get()})
+    if (p) game.push_back(&p->node());
+  std::set<std::string> near;
+  if (Scene* scene = node().scene()) {
+    for (auto& path : Sprite::picturesUnder(scene->root(), game)) near.insert(path);
+    for (auto& path : Sprite::picturesUnder(scene->templateRoot())) near.insert(path);
+  }
+  gamePictures_.clear();
+  for (const Node* g : game)
+    for (auto& path : Sprite::picturesUnder(*g))
+      if (!near.contains(path)) gamePictures_.push_back(path);
+  Sprite::postpone(gamePictures_);
 }
 
 void ScreenFlow::onUpdate() {
@@ -96,6 +115,7 @@ void ScreenFlow::btnBack2() {
 
 void ScreenFlow::changeScreen(Panel& show, Panel& hide, int32_t mode) {
   AdmobController::SceneLoading();
+  if (&show != menuCanvasGroup.get()) Sprite::decodeAhead(gamePictures_);
   if (mode == 1) {
     std::vector<Panel*> out = outgoing(show, hide);
     stopFade(show);

@@ -67,6 +67,9 @@ class ScreenFlow : public Component {
   void fade(Panel& panel, float to, float seconds);  // to 0 deactivates the panel at the end
 
   std::vector<Fade> fades_;  // at most one running per panel
+  // Pictures of the game and its share panel that no other screen or template names: two taps
+  // from the menu, so not decoded for the menu at start, and decoded ahead once it is left.
+  std::vector<std::string> gamePictures_;
 };
 
 }  // namespace gb

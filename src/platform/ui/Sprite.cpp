@@ -10,13 +10,18 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/backend/Png.h"
 #include "platform/device/FreedMemory.h"
 #include "platform/device/Log.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Node.h"
 #include "platform/store/ResourceStore.h"
 
 namespace gb {
@@ -191,40 +196,54 @@ SpritePtr Sprite::load(std::string_view path) {
 }
 
 namespace {
-// Threads that decode the pictures of a preload in the background, in the order listed; a
-// picture drawn before they reach it is decoded by the main loop there and then.
+// Threads that decode pictures in the background, in the order given; a picture drawn before
+// they reach it is decoded by the main loop there and then. They end when none is left, and more
+// may come later: the pictures of a screen, ahead of it.
 class DecodeWorkers {
  public:
   ~DecodeWorkers() { finish(); }
-  void start(std::vector<std::shared_ptr<DeferredPixels>> jobs) {
-    finish();
-    jobs_ = std::move(jobs);
-    next_ = 0;
+  void add(std::vector<std::shared_ptr<DeferredPixels>> jobs) {
+    std::lock_guard lock(mutex_);
     stop_ = false;
-    size_t n = std::min(jobs_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
-    running_ = n;
-    for (size_t t = 0; t < n; ++t)
-      threads_.emplace_back([this] {
-        for (size_t i; !stop_ && (i = next_.fetch_add(1)) < jobs_.size();) jobs_[i]->run();
-        endDecoderThread();
-        // What the decoders freed (the files' bytes, the decoder's buffers) stays in their arenas.
-        if (running_.fetch_sub(1) == 1) returnFreedMemory();
-      });
+    for (auto& j : jobs) jobs_.push_back(std::move(j));
+    size_t want = std::min(jobs_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+    for (; running_ < want; ++running_) threads_.emplace_back([this] { work(); });
   }
   // Pictures under way are finished; the others are left to whoever draws them.
   void finish() {
-    stop_ = true;
-    for (auto& t : threads_) t.join();
-    threads_.clear();
-    jobs_.clear();
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      jobs_.clear();
+      threads.swap(threads_);
+    }
+    for (auto& t : threads) t.join();
   }
 
  private:
-  std::vector<std::shared_ptr<DeferredPixels>> jobs_;
-  std::atomic<size_t> next_{0};
-  std::atomic<size_t> running_{0};
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (!stop_ && !jobs_.empty()) {
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job->runAhead();
+      job.reset();
+      lock.lock();
+    }
+    bool last = --running_ == 0;
+    lock.unlock();
+    endDecoderThread();
+    // What the decoders freed (the files' bytes, the decoder's buffers) stays in their arenas.
+    if (last) returnFreedMemory();
+  }
+
+  std::mutex mutex_;
+  std::deque<std::shared_ptr<DeferredPixels>> jobs_;
+  size_t running_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;  // joined by finish(), ended or not
 };
 
 DecodeWorkers& decodeWorkers() {
@@ -268,7 +287,41 @@ void Sprite::preload(const std::vector<std::string>& paths) {
     if (jobs[first++]->error().empty()) break;
   }
   jobs.erase(jobs.begin(), jobs.begin() + std::ptrdiff_t(first));
-  decodeWorkers().start(std::move(jobs));
+  decodeWorkers().add(std::move(jobs));
+}
+
+void Sprite::postpone(const std::vector<std::string>& paths) {
+  bool freed = false;
+  for (const std::string& p : paths)
+    if (auto it = cache().find(p); it != cache().end()) freed = it->second->texture()->postpone() || freed;
+  if (freed) returnFreedMemory();  // blocks of the decoders' arenas, which the main loop does not reuse
+}
+
+std::vector<std::string> Sprite::picturesUnder(const Node& node, const std::vector<const Node*>& leaveOut) {
+  std::set<std::string> found;
+  std::function<void(const Value&)> look = [&](const Value& v) {
+    if (v.isString() && cache().contains(v.asString())) found.insert(v.asString());
+    else if (v.isArray())
+      for (const Value& e : v.asArray()) look(e);
+    else if (v.isObject())
+      for (const auto& [key, e] : v.asObject()) look(e);
+  };
+  std::function<void(const Node&)> walk = [&](const Node& n) {
+    if (std::find(leaveOut.begin(), leaveOut.end(), &n) != leaveOut.end()) return;
+    for (const auto& c : n.components())
+      for (const FieldInfo* f : c->type().allFields()) look(f->save(c.get()));
+    for (const auto& child : n.children()) walk(*child);
+  };
+  walk(node);
+  return {found.begin(), found.end()};
+}
+
+void Sprite::decodeAhead(const std::vector<std::string>& paths) {
+  std::vector<std::shared_ptr<DeferredPixels>> jobs;
+  for (const std::string& p : paths)
+    if (auto it = cache().find(p); it != cache().end())
+      if (auto job = it->second->texture()->ahead()) jobs.push_back(std::move(job));
+  if (!jobs.empty()) decodeWorkers().add(std::move(jobs));
 }
 
 SpritePtr Sprite::load(std::string_view path, const SpriteOptions& options) {

@@ -11,6 +11,8 @@
 
 namespace gb {
 
+class Node;
+
 // Reading a pixel of a sprite whose texture the app may not read.
 class TextureNotReadable : public Error {
  public:
@@ -51,6 +53,14 @@ class Sprite {
   // decoded is decoded then, by itself. A picture whose header is not read is left for load()
   // to report; one that fails to decode later shows clear, with an error logged.
   static void preload(const std::vector<std::string>& paths);
+  // For the pictures of a screen that is far off: a decode not begun waits for decodeAhead() or a
+  // draw, and pixels decoded but not yet drawn go. Paths not preloaded are passed over.
+  static void postpone(const std::vector<std::string>& paths);
+  // Postponed pictures decoded on other threads, ahead of their screen.
+  static void decodeAhead(const std::vector<std::string>& paths);
+  // The cached pictures that the fields of a node's components, and its children's, name; the
+  // trees under `leaveOut` are passed over.
+  static std::vector<std::string> picturesUnder(const Node& node, const std::vector<const Node*>& leaveOut = {});
 
   const std::string& name() const { return name_; }  // the resource path, or the given name
   const TexturePtr& texture() const { return texture_; }

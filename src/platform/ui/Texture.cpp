@@ -21,19 +21,34 @@ DeferredPixels::DeferredPixels(std::function<RgbaImage()> make) : make_(std::mov
 
 void DeferredPixels::run() {
   std::unique_lock lock(mutex_);
+  held_ = false;  // wanted now
+  make(lock);
+}
+
+void DeferredPixels::runAhead() {
+  std::unique_lock lock(mutex_);
+  if (!held_ && state_ == State::Waiting) make(lock);
+}
+
+void DeferredPixels::make(std::unique_lock<std::mutex>& lock) {
   if (state_ == State::Waiting) {
     state_ = State::Running;
-    auto make = std::move(make_);
+    auto maker = std::move(make_);
     lock.unlock();
     RgbaImage pixels;
     std::string error;
     try {
-      pixels = make();
+      pixels = maker();
     } catch (const std::exception& e) {
       error = e.what();
     }
-    make = nullptr;  // what it held (the file's bytes) goes before the wait for the lock
+    maker = nullptr;  // what it held (the file's bytes) goes before the wait for the lock
     lock.lock();
+    if (held_) {  // postponed while a worker made them: made again when wanted, by what hold() gave
+      state_ = State::Waiting;
+      lock.unlock();
+      return;
+    }
     pixels_ = std::move(pixels);
     error_ = std::move(error);
     state_ = State::Done;
@@ -41,6 +56,25 @@ void DeferredPixels::run() {
     return;
   }
   done_.wait(lock, [this] { return state_ == State::Done; });
+}
+
+bool DeferredPixels::hold(const std::function<RgbaImage()>& again) {
+  std::lock_guard lock(mutex_);
+  if (!again) return false;
+  held_ = true;
+  if (state_ == State::Running) make_ = again;
+  if (state_ != State::Done) return false;
+  pixels_ = RgbaImage();
+  error_.clear();
+  make_ = again;
+  state_ = State::Waiting;
+  return true;
+}
+
+bool DeferredPixels::release() {
+  std::lock_guard lock(mutex_);
+  held_ = false;
+  return state_ == State::Waiting;
 }
 
 RgbaImage DeferredPixels::take() {
@@ -108,6 +142,12 @@ bool Texture::shows(int x, int y) const {
   if (!dropped_) return pixels().pixel(x, y).a != 0;
   size_t i = size_t(y) * size_t(width_) + size_t(x);
   return (shows_[i / 64] >> (i % 64)) & 1;
+}
+
+bool Texture::postpone() const { return deferred_ && deferred_->hold(again_); }
+
+std::shared_ptr<DeferredPixels> Texture::ahead() const {
+  return deferred_ && deferred_->release() ? deferred_ : nullptr;
 }
 
 Texture::~Texture() {

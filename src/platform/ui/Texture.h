@@ -17,13 +17,21 @@ class DeferredPixels {
  public:
   explicit DeferredPixels(std::function<RgbaImage()> make);  // may throw; the error is kept
   void run();         // any thread: makes the pixels unless done or under way, then waits for them
+  void runAhead();    // a worker's: run(), unless held
   RgbaImage take();   // after run(), once: the pixels (empty when making them failed)
   std::string error() const;  // after run(): why making them failed, or empty
+  // Held: made only by run(), not ahead. Pixels made and not taken go, to be made by `again`
+  // when needed (true then); pixels a worker is making go when it is done.
+  bool hold(const std::function<RgbaImage()>& again);
+  bool release();  // no longer held; true when a worker has them to make
 
  private:
+  void make(std::unique_lock<std::mutex>& lock);  // with the lock held: run() less its release
+
   mutable std::mutex mutex_;
   std::condition_variable done_;
   enum class State { Waiting, Running, Done } state_ = State::Waiting;
+  bool held_ = false;
   std::function<RgbaImage()> make_;
   RgbaImage pixels_;
   std::string error_;
@@ -59,6 +67,11 @@ class Texture {
   bool pixelsDropped() const { return dropped_; }
   // Whether the pixel at (x, y), from the top left, shows: alpha above 0. False outside.
   bool shows(int x, int y) const;
+  // The main loop's, for pixels that come later and can be made again. Postponed, they are not
+  // made ahead and, made but not yet used, they go; ahead() undoes that and gives the pixels'
+  // job to a worker (null when there is nothing to make). postpone() is true when pixels went.
+  bool postpone() const;
+  std::shared_ptr<DeferredPixels> ahead() const;
 
   // A drawing backend hears of every texture that goes away, to free its own copy.
   class ReleaseListener {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,52 @@ TEST(TextureTest, DeferredPixelsAreMadeOnceForEveryoneWhoAsks) {
   for (auto& w : workers) w.join();
   EXPECT_EQ(made, 1);
   EXPECT_EQ(texture.pixels().pixel(2, 1), (Rgba8{1, 2, 3, 4}));  // kept after the first look
+}
+
+// A picture whose screen is far off: postponed, a worker does not make it, and pixels made but
+// not used go (made again when wanted); ahead() gives its job back to a worker. Pixels a worker
+// is making when it is postponed go once made, and a look then makes them as any look does.
+TEST(TextureTest, PostponedPixelsAreNotMadeAheadNorKeptUntilWanted) {
+  std::atomic<int> made{0};
+  auto make = [&] {
+    ++made;
+    RgbaImage img(2, 1);
+    img.setPixel(1, 0, {9, 8, 7, 6});
+    return img;
+  };
+  auto pixels = std::make_shared<DeferredPixels>(make);
+  Texture texture(2, 1, pixels, "pictures/far", make);
+
+  EXPECT_FALSE(texture.postpone());  // nothing made yet
+  pixels->runAhead();
+  EXPECT_EQ(made, 0);
+  ASSERT_EQ(texture.ahead(), pixels);
+  pixels->runAhead();
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(texture.postpone());  // made, not used: they go
+  pixels->runAhead();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(texture.pixels().pixel(1, 0), (Rgba8{9, 8, 7, 6}));  // wanted: made again, here
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(texture.ahead(), nullptr);  // nothing left to make
+
+  // Postponed while a worker makes them.
+  std::promise<void> started, release;
+  std::shared_future<void> released = release.get_future().share();
+  auto slow = std::make_shared<DeferredPixels>([&] {
+    started.set_value();
+    released.wait();
+    return make();
+  });
+  Texture late(2, 1, slow, "pictures/late", make);
+  made = 0;
+  std::thread worker([&] { slow->runAhead(); });
+  started.get_future().wait();
+  EXPECT_FALSE(late.postpone());
+  release.set_value();
+  worker.join();
+  EXPECT_EQ(late.pixels().pixel(1, 0), (Rgba8{9, 8, 7, 6}));
+  EXPECT_EQ(made, 2);  // the worker's, which went, and the look's
 }
 
 TEST(TextureTest, PixelsThatFailOrComeAtAnotherSizeLeaveTheTextureClearAndSayWhy) {
