@@ -32,6 +32,7 @@
 #include "platform/device/BackKey.h"
 #include "platform/device/Clock.h"
 #include "platform/device/DataFolder.h"
+#include "platform/device/FreedMemory.h"
 #include "platform/java/SharedFolder.h"
 #include "platform/device/Language.h"
 #include "platform/device/Log.h"
@@ -237,6 +238,7 @@ struct App::Impl {
 };
 
 App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
+  keepLargeBlocksApart();
   Impl& m = *impl_;
   m.options = o;
   m.step = 1.0 / o.fps;

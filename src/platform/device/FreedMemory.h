@@ -7,4 +7,11 @@ namespace gb {
 // where no other thread takes it again. A walk over the free blocks: for after a batch of frees.
 void returnFreedMemory();
 
+// Blocks from kOwnPagesBytes up get pages of their own, handed back the moment they are freed.
+// glibc would otherwise raise that bound to the largest block freed so far, so that after the
+// first layer of the whole screen had gone, every later one (8 MiB each at 1080 × 1920) came from
+// the heap and its pages stayed with the process. Before the first such block; again: no change.
+void keepLargeBlocksApart();
+constexpr unsigned long kOwnPagesBytes = 4ul << 20;
+
 }  // namespace gb
