@@ -116,16 +116,15 @@ WavData decodeWav(std::span<const uint8_t> bytes) {
   return out;
 }
 
-std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate) {
+std::vector<uint8_t> wavHeader(uint64_t frames, int sampleRate) {
   // Float samples with the extended format chunk (its cbSize field) and a fact chunk, as sox writes
   // them: sox warns on the extensible format's mono header and on a float chunk without cbSize.
-  constexpr uint32_t kHeader = 58;
-  if (mono.size() > (UINT32_MAX - kHeader) / 4) throw Error("too many samples for one WAV file");
-  uint32_t dataBytes = uint32_t(mono.size() * 4);
+  if (frames > (UINT32_MAX - kWavHeaderBytes) / 4) throw Error("too many samples for one WAV file");
+  uint32_t dataBytes = uint32_t(frames * 4);
   std::vector<uint8_t> o;
-  o.reserve(kHeader + dataBytes);
+  o.reserve(kWavHeaderBytes);
   o.insert(o.end(), {'R', 'I', 'F', 'F'});
-  put32(o, kHeader - 8 + dataBytes);
+  put32(o, kWavHeaderBytes - 8 + dataBytes);
   o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   put32(o, 18);
   put16(o, kFloat);
@@ -137,9 +136,15 @@ std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate) {
   put16(o, 0);  // no further extension
   o.insert(o.end(), {'f', 'a', 'c', 't'});
   put32(o, 4);
-  put32(o, uint32_t(mono.size()));  // frames
+  put32(o, uint32_t(frames));
   o.insert(o.end(), {'d', 'a', 't', 'a'});
   put32(o, dataBytes);
+  return o;
+}
+
+std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate) {
+  std::vector<uint8_t> o = wavHeader(mono.size(), sampleRate);
+  o.reserve(o.size() + mono.size() * 4);
   for (float v : mono) {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);

@@ -21,5 +21,9 @@ void checkWav(std::span<const uint8_t> bytes);
 
 // A mono 32-bit float WAV file of the samples, with the extended format chunk and a fact chunk.
 std::vector<uint8_t> encodeWav(std::span<const float> mono, int sampleRate);
+// The first kWavHeaderBytes of that file for `frames` samples: the samples follow as 32-bit
+// little-endian floats. Throws gb::Error when they do not fit in one file.
+std::vector<uint8_t> wavHeader(uint64_t frames, int sampleRate);
+constexpr uint32_t kWavHeaderBytes = 58;
 
 }  // namespace gb

@@ -89,6 +89,10 @@ void DataFolder::writeFileAtomic(const fs::path& file, std::string_view text) {
 }
 
 void DataFolder::writeFileAtomic(const fs::path& file, std::span<const uint8_t> bytes) {
+  writeFileAtomic(file, std::span(&bytes, 1));
+}
+
+void DataFolder::writeFileAtomic(const fs::path& file, std::span<const std::span<const uint8_t>> parts) {
   if (file.filename().empty()) fail(file, "not a file name");
   fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::string tmpl = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
@@ -96,7 +100,7 @@ void DataFolder::writeFileAtomic(const fs::path& file, std::span<const uint8_t> 
   if (fd < 0) fail(file, "cannot create a temporary file: " + reason());
   fs::path tmp = tmpl;
   try {
-    writeAll(fd, bytes.data(), bytes.size(), tmp);
+    for (std::span<const uint8_t> bytes : parts) writeAll(fd, bytes.data(), bytes.size(), tmp);
     if (::fsync(fd) != 0) fail(tmp, "fsync failed: " + reason());
     int rc = ::close(fd);
     fd = -1;

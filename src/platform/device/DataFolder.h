@@ -23,6 +23,8 @@ class DataFolder {
   // fsyncs the folder. Throws gb::Error naming the path and the reason.
   static void writeFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   static void writeFileAtomic(const std::filesystem::path& file, std::string_view text);
+  // The same with the content in parts, written one after the other: no copy of the whole.
+  static void writeFileAtomic(const std::filesystem::path& file, std::span<const std::span<const uint8_t>> parts);
 
   // Makes the folder's entries durable (a new or renamed file in it); throws gb::Error.
   static void syncFolder(const std::filesystem::path& folder);

@@ -1,6 +1,7 @@
 #include "platform/backend/headless/OfflineAudio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -65,7 +66,17 @@ std::optional<uint64_t> OfflineAudio::firstNonZeroAfter(uint64_t frame) const {
 }
 
 void OfflineAudio::writeWav(const std::filesystem::path& file) const {
-  DataFolder::writeFileAtomic(file, encodeWav(played(), AudioClip::kRate));
+  // Straight from the blocks: a copy of the whole recording, and another as bytes, were the
+  // largest allocations of a long headless run.
+  static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian, as the blocks hold them");
+  std::vector<uint8_t> header = wavHeader(keptCount_, AudioClip::kRate);
+  std::vector<std::span<const uint8_t>> parts{header};
+  for (uint64_t at = 0; at < keptCount_; at += kBlockFrames) {
+    const float* b = blocks_[size_t(at / kBlockFrames)].get();
+    size_t n = size_t(std::min<uint64_t>(kBlockFrames, keptCount_ - at));
+    parts.emplace_back(reinterpret_cast<const uint8_t*>(b), n * sizeof(float));
+  }
+  DataFolder::writeFileAtomic(file, parts);
 }
 
 }  // namespace gb

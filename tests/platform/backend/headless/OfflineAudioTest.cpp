@@ -73,6 +73,26 @@ TEST(OfflineAudioTest, KeepsTheSameRecordingInBlocksWhateverTheSteps) {
   EXPECT_EQ(recordings[0], recordings[2]);
 }
 
+// The file is written from the blocks as they stand: the last one partly filled, each joined to
+// the next without a gap, the header counting every frame.
+TEST(OfflineAudioTest, WritesARecordingOfSeveralBlocksAsTheWholeEncodedAtOnce) {
+  std::vector<float> ramp(OfflineAudio::kBlockFrames * 2 + 1234);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i % 5000) / 5000.0f;
+  Mixer mixer;
+  OfflineAudio out(mixer);
+  out.keepPlayed();
+  auto ch = mixer.createChannel();
+  ch->setClip(AudioClip::fromSamples("ramp", ramp));
+  ch->play();
+  while (out.totalFrames() < ramp.size() + 100) out.advance(1.0 / 7);
+
+  test::ScratchFolder dir;
+  out.writeWav(dir / "played.wav");
+  std::ifstream in(dir / "played.wav", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, encodeWav(out.played(), AudioClip::kRate));
+}
+
 // Nobody reads the recording of a run without --record-audio: it costs no memory then, and one
 // asked for later counts its frames from the start of the output.
 TEST(OfflineAudioTest, KeepsNothingUntilAskedThenCountsFromTheStartOfTheOutput) {
