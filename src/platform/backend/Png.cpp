@@ -86,9 +86,9 @@ bool readRows(png_structp png, png_infop info, png_bytep* rows) {
   return true;
 }
 
-bool writeImage(png_structp png, png_infop info, const RgbaImage& image, png_bytep* rows) {
+bool writeImage(png_structp png, png_infop info, int width, int height, png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows);
@@ -129,11 +129,14 @@ int vectorClose(SDL_RWops* rw) {
 }  // namespace
 
 std::vector<uint8_t> encodePng(const RgbaImage& image) {
-  if (image.empty()) throw Error("an empty picture cannot be encoded as PNG");
+  return encodePng(image.data(), image.width(), image.height(), image.stride());
+}
+
+std::vector<uint8_t> encodePng(const uint8_t* rgba, int width, int height, int stride) {
+  if (width <= 0 || height <= 0) throw Error("an empty picture cannot be encoded as PNG");
 #ifdef __EMSCRIPTEN__
-  if (image.empty()) throw Error("an empty picture cannot be encoded as PNG");
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.data()), image.width(),
-                                                            image.height(), 32, image.stride(), SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, stride, SDL_PIXELFORMAT_RGBA32);
   if (!surface) throw Error(std::string("PNG encoding failed: ") + SDL_GetError());
   std::vector<uint8_t> out;
   SDL_RWops* rw = SDL_AllocRW();
@@ -164,9 +167,9 @@ std::vector<uint8_t> encodePng(const RgbaImage& image) {
     throw Error("PNG encoding failed: out of memory");
   }
   png_set_write_fn(png, &io, pngWrite, pngFlush);
-  std::vector<png_bytep> rows(size_t(image.height()));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(image.data()) + y * size_t(image.stride());
-  bool ok = writeImage(png, info, image, rows.data());
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(rgba) + y * size_t(stride);
+  bool ok = writeImage(png, info, width, height, rows.data());
   png_destroy_write_struct(&png, &info);
   if (!ok) throw Error(std::string("PNG encoding failed: ") + io.error);
   return out;

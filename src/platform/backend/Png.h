@@ -15,6 +15,8 @@ namespace gb {
 // source in the message. A PNG larger than kMaxDecodedPixels (its header says) is refused before
 // any pixel is decoded.
 std::vector<uint8_t> encodePng(const RgbaImage& image);
+// The same of rows of RGBA bytes that lie elsewhere, `stride` bytes from one row to the next.
+std::vector<uint8_t> encodePng(const uint8_t* rgba, int width, int height, int stride);
 RgbaImage decodeImage(std::span<const uint8_t> bytes, const std::string& what);
 // The width and height that a PNG file's header gives, without decoding it; nothing when the
 // bytes do not start and end as a whole PNG file of a sensible size does.

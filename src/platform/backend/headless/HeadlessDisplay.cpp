@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <bit>
 #include <fstream>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/backend/Png.h"
@@ -25,7 +27,6 @@ struct HeadlessDisplay::Impl {
   uint64_t framesDrawn = 0;
   AppLayersCopy appLayers;
   ScreenReader screen;
-  RgbaImage shot;  // the last screenshot's picture
 
   ScreenPixels read(const RectF& source);  // of the frame as it is now drawn
 
@@ -104,12 +105,26 @@ ScreenPixels HeadlessDisplay::readAppPixels(const RectF& source) {
 }
 
 void HeadlessDisplay::screenshot(const std::filesystem::path& file) {
-  // Into the picture of the last screenshot: a run takes many of the same size.
-  ScreenPixels pixels = impl_->read({0, 0, size().x, size().y});
-  if (impl_->shot.width() != pixels.width() || impl_->shot.height() != pixels.height())
-    impl_->shot = RgbaImage(pixels.width(), pixels.height());
-  pixels.copyTo(impl_->shot, 0, 0);
-  auto png = encodePng(impl_->shot);
+  if (impl_->stale) impl_->draw(Display::appLayersHeld());
+  // The screen itself is encoded, red and blue swapped into the encoder's order and back: a
+  // copy of it would be 8 MiB of a 1080 × 1920 screen, the largest block of a run that takes many.
+  static_assert(std::endian::native == std::endian::little, "ARGB8888 reads B, G, R, A byte by byte");
+  SDL_Surface* s = impl_->surface;
+  auto swapRedAndBlue = [s] {
+    for (int y = 0; y < s->h; ++y) {
+      uint8_t* p = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+      for (int x = 0; x < s->w; ++x, p += 4) std::swap(p[0], p[2]);
+    }
+  };
+  swapRedAndBlue();
+  std::vector<uint8_t> png;
+  try {
+    png = encodePng(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch);
+  } catch (...) {
+    swapRedAndBlue();
+    throw;
+  }
+  swapRedAndBlue();
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   if (!out) throw Error("the screenshot cannot be written to " + file.string());

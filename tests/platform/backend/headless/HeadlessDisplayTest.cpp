@@ -294,16 +294,24 @@ TEST_F(HeadlessDisplayTest, FramesAreDrawnOnlyWhenRead) {
   EXPECT_EQ(display->framesDrawn(), 2u);
 }
 
-TEST_F(HeadlessDisplayTest, ScreenshotIsAPngOfTheScreen) {
-  image(root, "corner", {-90, 90}, {20, 20}, {0, 1, 0, 1});  // upper-left corner
+// The screenshot is encoded from the screen itself, its red and blue swapped for the encoder and
+// back: red must stay red in the file and on the screen, after a failed write too.
+TEST_F(HeadlessDisplayTest, ScreenshotIsAPngOfTheScreenAndLeavesTheScreenAsItWas) {
+  image(root, "corner", {-90, 90}, {20, 20}, {1, 0, 0, 1});  // upper-left corner
   test::ScratchFolder folder;
   display->screenshot(folder.path() / "shot.png");
   std::ifstream in(folder.path() / "shot.png", std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   RgbaImage back = decodeImage(bytes, "shot.png");
   ASSERT_EQ(back.width(), 200);
-  expectNear(back.pixel(5, 5), kGreen);
+  expectNear(back.pixel(5, 5), kRed);
+  expectNear(back.pixel(100, 100), kBlack);
+  expectNear(at(5, 195), kRed);
   EXPECT_THROW(display->screenshot(folder.path() / "no" / "such" / "folder.png"), Error);
+  expectNear(at(5, 195), kRed);
+  display->screenshot(folder.path() / "again.png");
+  std::ifstream again(folder.path() / "again.png", std::ios::binary);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()}));
 }
 
 }  // namespace
