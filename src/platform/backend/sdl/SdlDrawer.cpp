@@ -560,11 +560,13 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
     rest = appEnd;
   }
   drawRange(list, rest, end, h);
-  // A layer not drawn in this frame (its group no longer fades) gives its pixels back.
+  // A layer not drawn in this frame (its group no longer fades) gives its pixels back, and so
+  // does the read-back of translucent layers once no layer is left.
   while (groupLayers_.size() > groupsUsed_) {
     if (groupLayers_.back().texture) SDL_DestroyTexture(groupLayers_.back().texture);
     groupLayers_.pop_back();
   }
+  if (groupsUsed_ == 0 && !readBack_.empty()) std::vector<uint32_t>().swap(readBack_);
   if (frame_ % 30 == 0) {
     sweepScaledCopies();
     // Handing memory back walks the whole heap: once in a while, not in every frame of an

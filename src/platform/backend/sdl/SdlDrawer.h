@@ -43,6 +43,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   bool layerReused() const { return layerReused_; }  // the last frame copied the kept layer
   size_t groupLayers() const { return groupLayers_.size(); }  // the layers of the last frame
   size_t groupLayersComposed() const { return groupsComposed_; }  // of them, composed anew
+  size_t layerReadBackBytes() const { return readBack_.capacity() * sizeof(uint32_t); }  // held for translucent layers
 
   static constexpr uint64_t kScaledCopyFrames = 120;  // a copy unused this many frames goes
   // The copies' pixels together, at most: beyond it the least recently drawn go first, and a

@@ -412,5 +412,23 @@ TEST(SdlDrawerTest, ALayerIsComposedAgainOnlyWhenItsContentChanges) {
   EXPECT_EQ(fast.drawer->groupLayers(), 0u);
 }
 
+// A translucent layer is read back to be composed (a whole screen of words); once no layer is
+// drawn, those words go too.
+TEST(SdlDrawerTest, TheReadBackOfTranslucentLayersGoesWithTheLastLayer) {
+  auto pic = picture(37, 23);
+  Target fast(true);
+  DrawList l;
+  l.addRect({0, 0, kW, kH}, Rgba8{10, 20, 30, 255});
+  l.beginLayer(120);
+  quad(l, pic.get(), {10, 10, 37, 23}, Rgba8{255, 255, 255, 255});
+  l.endLayer();
+  fast.drawer->draw(l, kH);
+  EXPECT_GE(fast.drawer->layerReadBackBytes(), size_t(kW * kH * 4));
+  DrawList none;
+  none.addRect({0, 0, kW, kH}, Rgba8{10, 20, 30, 255});
+  fast.drawer->draw(none, kH);
+  EXPECT_EQ(fast.drawer->layerReadBackBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace gb
