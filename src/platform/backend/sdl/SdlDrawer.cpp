@@ -126,6 +126,12 @@ void SdlDrawer::sweepScaledCopies() {
   }
 }
 
+void SdlDrawer::dropCopiesNotDrawn() {
+  if (scaledBytes_ == 0) return;
+  for (auto& [key, s] : scaled_)
+    if (s.texture && s.lastFrame != frame_) dropCopy(s);
+}
+
 void SdlDrawer::setDrawBlend(SDL_BlendMode mode) {
   if (mode == drawBlend_) return;
   SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -567,6 +573,9 @@ void SdlDrawer::draw(const DrawList& list, int screenHeight, const std::function
     groupLayers_.pop_back();
   }
   if (groupsUsed_ == 0 && !readBack_.empty()) std::vector<uint32_t>().swap(readBack_);
+  // A copy not drawn in this frame is of a picture that left the screen, or of one drawn into a
+  // kept layer, which has it already.
+  dropCopiesNotDrawn();
   if (frame_ % 30 == 0) {
     sweepScaledCopies();
     // Handing memory back walks the whole heap: once in a while, not in every frame of an

@@ -18,7 +18,8 @@ namespace gb {
 // whole screen is skipped and the clear takes its colour; opaque fills are not blended. On a
 // software renderer also: translucent fills of the whole screen straight after the clear are
 // folded into its colour; a picture drawn at another size than its own in two frames running
-// keeps a copy at that size, made the way SDL scales it, instead of being scaled every frame;
+// keeps a copy at that size while it is drawn in every frame, made the way SDL scales it,
+// instead of being scaled every frame;
 // and what lies under the last translucent fill of the whole screen (a popup's dimmed
 // background), when it is the same as in the last frame, is kept as one picture and copied.
 // A layer of the list (a group that fades as one) is composed in a picture of its own and
@@ -45,7 +46,9 @@ class SdlDrawer : public Texture::ReleaseListener {
   size_t groupLayersComposed() const { return groupsComposed_; }  // of them, composed anew
   size_t layerReadBackBytes() const { return readBack_.capacity() * sizeof(uint32_t); }  // held for translucent layers
 
-  static constexpr uint64_t kScaledCopyFrames = 120;  // a copy unused this many frames goes
+  // A frame that does not draw a copy lets its pixels go; the note of its size and its last
+  // frame goes once unused this many frames.
+  static constexpr uint64_t kScaledCopyFrames = 120;
   // The copies' pixels together, at most: beyond it the least recently drawn go first, and a
   // picture that still finds no room is scaled by SDL as it comes.
   static constexpr size_t kScaledCopyBytes = size_t(12) << 20;
@@ -102,6 +105,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   SDL_Texture* scaledCopy(const Texture& texture, SDL_Texture* uploaded, const SDL_Rect& src, const SDL_Rect& dst);
   void setDrawBlend(SDL_BlendMode mode);
   void sweepScaledCopies();
+  void dropCopiesNotDrawn();  // the pixels of the copies this frame did not draw
 
   size_t shortcutEnd_ = SIZE_MAX;  // commands the shortcuts may look at in this frame
   SDL_Renderer* renderer_;

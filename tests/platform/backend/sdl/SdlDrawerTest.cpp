@@ -239,30 +239,38 @@ TEST(SdlDrawerTest, CopiesAtADrawnSizeGoWhenUnusedOrWhenTheirPictureGoes) {
   EXPECT_EQ(t.drawer->scaledCopies(), 2u);
   other.reset();
   EXPECT_EQ(t.drawer->scaledCopies(), 1u);
-  for (uint64_t i = 0; i <= SdlDrawer::kScaledCopyFrames + 30; ++i) t.drawer->draw(none, kH);
-  EXPECT_EQ(t.drawer->scaledCopies(), 0u);
+  t.drawer->draw(none, kH);
+  EXPECT_EQ(t.drawer->scaledCopies(), 0u) << "a frame without the picture lets its copy go";
+  EXPECT_EQ(t.drawer->scaledCopyBytes(), 0u);
+  DrawList back;
+  quad(back, pic.get(), {0, 0, 74, 46}, Rgba8{255, 255, 255, 255});
+  t.drawer->draw(back, kH);
+  EXPECT_EQ(t.drawer->scaledCopies(), 0u) << "back on screen: scaled as it comes for a frame";
+  t.drawer->draw(back, kH);
+  EXPECT_EQ(t.drawer->scaledCopies(), 1u);
 }
 
-TEST(SdlDrawerTest, CopiesAtADrawnSizeStayWithinTheirBytesAndTheLatestAreKept) {
+// Beyond their bytes, a frame's further pictures are scaled as they come; the copies of pictures
+// gone from the screen leave their room.
+TEST(SdlDrawerTest, CopiesAtADrawnSizeStayWithinTheirBytes) {
   Target t(true);
   std::vector<std::shared_ptr<const Texture>> pics;
-  DrawList many;
+  DrawList many, other;
   const size_t copyBytes = size_t(kW) * kH * 4;
   const size_t fit = SdlDrawer::kScaledCopyBytes / copyBytes;
   for (size_t i = 0; i < fit + 5; ++i) {
     pics.push_back(picture(10, 10));
-    DrawList one;
-    quad(one, pics.back().get(), {0, 0, kW, kH}, Rgba8{255, 255, 255, 255});
-    t.drawer->draw(one, kH);
-    t.drawer->draw(one, kH);
-    EXPECT_LE(t.drawer->scaledCopyBytes(), SdlDrawer::kScaledCopyBytes) << "picture " << i;
+    quad(i < fit ? many : other, pics.back().get(), {0, 0, kW, kH}, Rgba8{255, 255, 255, 255});
   }
-  EXPECT_EQ(t.drawer->scaledCopies(), fit);
-  // The latest picture, drawn in the last frame, kept its copy: a third frame uses it.
-  DrawList last;
-  quad(last, pics.back().get(), {0, 0, kW, kH}, Rgba8{255, 255, 255, 255});
-  t.drawer->draw(last, kH);
-  EXPECT_EQ(t.drawer->scaledCopies(), fit);
+  quad(many, pics.back().get(), {0, 0, kW, kH}, Rgba8{255, 255, 255, 255});
+  for (int frame = 0; frame < 3; ++frame) {
+    t.drawer->draw(many, kH);
+    EXPECT_LE(t.drawer->scaledCopyBytes(), SdlDrawer::kScaledCopyBytes);
+  }
+  EXPECT_EQ(t.drawer->scaledCopies(), fit) << "the last picture found no room";
+  t.drawer->draw(other, kH);
+  t.drawer->draw(other, kH);
+  EXPECT_EQ(t.drawer->scaledCopies(), 5u);
   pics.clear();
   EXPECT_EQ(t.drawer->scaledCopyBytes(), 0u);
 }
