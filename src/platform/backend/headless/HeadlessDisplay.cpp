@@ -11,6 +11,7 @@
 #include "platform/backend/sdl/ScreenRead.h"
 #include "platform/backend/sdl/SdlDrawer.h"
 #include "platform/backend/sdl/TtfTextEngine.h"
+#include "platform/device/FreedMemory.h"
 #include "platform/ui/UiSystem.h"
 
 namespace gb {
@@ -128,6 +129,9 @@ void HeadlessDisplay::screenshot(const std::filesystem::path& file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   if (!out) throw Error("the screenshot cannot be written to " + file.string());
+  // A run of screenshots draws a screen only to read it, and seldom: what its drawing freed (the
+  // scratch space that frames in a row would reuse) goes back at once.
+  returnFreedMemory();
 }
 
 uint64_t HeadlessDisplay::framesDrawn() const { return impl_->framesDrawn; }
