@@ -39,6 +39,7 @@ const TypeInfo& Component::staticType() {
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  structureChanged();
   refreshEnabled();
 }
 
@@ -65,12 +66,14 @@ void Component::runCreate() {
 
 void Component::runEnable() {
   enableCalled_ = true;
+  structureChanged();
   node_->scene()->enabled(this);
   guarded(*this, "enable", [&] { onEnable(); });
 }
 
 void Component::runDisable() {
   enableCalled_ = false;
+  structureChanged();
   if (Scene* s = node_->scene()) s->disabled(this);
   untilDisable_.clear();
   guarded(*this, "disable", [&] { onDisable(); });

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/rx/Subscription.h"
 #include "platform/scene/Node.h"
 
@@ -28,6 +30,11 @@ class Component : public Object {
 
   void destroySelf();  // removes this component at the end of the frame
 
+  // Changes whenever a component is attached, enabled, disabled or marked for removal, or a node
+  // moves to another parent: what is cached from a walk of the components above a node holds
+  // while this stays the same.
+  static uint64_t structureVersion() { return structureVersion_; }
+
   // Subscriptions that end with this component, or at its next disabling.
   void bindToLifetime(Subscription s) { lifetime_.add(std::move(s)); }
   void bindUntilDisable(Subscription s) { untilDisable_.add(std::move(s)); }
@@ -43,6 +50,8 @@ class Component : public Object {
  private:
   friend class Node;
   friend class Scene;
+  static void structureChanged() { ++structureVersion_; }
+  static inline uint64_t structureVersion_ = 0;
   void runCreate();
   void runEnable();
   void runDisable();

@@ -95,6 +95,7 @@ void Node::setParent(Node* parent, bool keepWorldPlacement) {
   sib.erase(it);
   parent_ = parent;
   parent->children_.push_back(std::move(self));
+  Component::structureChanged();
   setSceneRecursive(parent->scene_);
 
   if (keepWorldPlacement) {
@@ -226,6 +227,7 @@ Component* Node::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
   components_.push_back(std::move(c));
+  Component::structureChanged();
   if (scene_ && activeInHierarchy()) raw->refreshEnabled();
   return raw;
 }

@@ -63,7 +63,11 @@ class TypeInfo {
 
   const FieldInfo* field(std::string_view n) const;  // own or inherited
   const HandlerInfo* handler(std::string_view n) const;
-  bool isA(const TypeInfo& other) const;
+  bool isA(const TypeInfo& other) const {  // this type, or one of its bases
+    for (const TypeInfo* t = this; t; t = t->base)
+      if (t == &other) return true;
+    return false;
+  }
   std::vector<const FieldInfo*> allFields() const;  // base fields first
 };
 
@@ -154,6 +158,25 @@ struct Registrar {
   const ::gb::TypeInfo& type() const override { return Type::staticType(); }     \
                                                                                  \
  private:
+
+// `c` as a T when its registered type is T or derives from it, else nullptr: what dynamic_cast
+// answers, for a fraction of its cost, in the walks that every frame makes. T must register a
+// type of its own (GB_COMPONENT), and every type its registered base.
+template <class T>
+T* componentAs(Component* c) {
+  return c && c->type().isA(T::staticType()) ? static_cast<T*>(c) : nullptr;
+}
+template <class T>
+const T* componentAs(const Component* c) {
+  return c && c->type().isA(T::staticType()) ? static_cast<const T*>(c) : nullptr;
+}
+// The first component of n that is a T and not removed, as Node::getComponent<T> finds it.
+template <class T>
+T* componentOf(const Node& n) {
+  for (auto& c : n.components())
+    if (T* t = componentAs<T>(c.get()); t && !c->removed()) return t;
+  return nullptr;
+}
 
 #define GB_REGISTER_COMPONENT(Type, Base)                                                        \
   static void gbDescribe_##Type(::gb::TypeBuilder<Type>& t);                                     \

@@ -75,6 +75,7 @@ void Scene::destroy(Node* node) {
 void Scene::destroy(Component* c) {
   if (!c || c->removePending_ || c->destroyed_) return;
   c->removePending_ = true;
+  Component::structureChanged();
   doomedComponents_.emplace_back(c);
 }
 

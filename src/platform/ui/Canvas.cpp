@@ -60,7 +60,7 @@ float Canvas::scaleFor(Vec2 screen) const {
 
 bool Canvas::isRoot() const {
   for (const Node* p = node().parent(); p; p = p->parent())
-    if (auto* c = p->getComponent<Canvas>(); c && c->enabled()) return false;
+    if (auto* c = componentOf<Canvas>(*p); c && c->enabled()) return false;
   return true;
 }
 
@@ -105,7 +105,7 @@ Canvas* Canvas::firstActiveRoot() {
 Canvas* Canvas::rootOf(const Node& n) {
   Canvas* found = nullptr;
   for (const Node* p = &n; p; p = p->parent())
-    if (auto* c = p->getComponent<Canvas>(); c && c->enabled()) found = c;
+    if (auto* c = componentOf<Canvas>(*p); c && c->enabled()) found = c;
   return found;
 }
 

@@ -83,13 +83,13 @@ bool filtersAccept(const Node& n, Vec2 p) {
 Graphic* hitIn(const Node& n, Vec2 p) {
   if (!n.activeSelf()) return nullptr;
   for (auto& c : n.components())
-    if (auto* panel = dynamic_cast<const Panel*>(c.get()); panel && panel->enabled() && !panel->blocksRaycasts)
+    if (auto* panel = componentAs<Panel>(c.get()); panel && panel->enabled() && !panel->blocksRaycasts)
       return nullptr;
   if (ScrollView::clippingAt(n) && !UiRect::containsScreenPoint(n, p)) return nullptr;
   for (size_t i = n.childCount(); i-- > 0;)
     if (Graphic* g = hitIn(*n.child(i), p)) return g;
   for (size_t i = n.components().size(); i-- > 0;) {
-    auto* g = dynamic_cast<Graphic*>(n.components()[i].get());
+    auto* g = componentAs<Graphic>(n.components()[i].get());
     if (g && usable(*g) && g->raycastTarget && UiRect::containsScreenPoint(n, p) && filtersAccept(n, p)) return g;
   }
   return nullptr;

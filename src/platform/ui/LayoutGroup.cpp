@@ -64,7 +64,7 @@ void FieldTraits<GridConstraint>::load(GridConstraint& f, const Value& v, LoadCo
 Value FieldTraits<GridConstraint>::save(const GridConstraint& f) { return Value(kConstraints[int(f)]); }
 
 bool LayoutElement::ignores(const Node& child) {
-  const LayoutElement* e = child.getComponent<LayoutElement>();
+  const LayoutElement* e = componentOf<LayoutElement>(child);
   return e && e->enabled() && !e->removed() && e->ignoreLayout;
 }
 
@@ -185,7 +185,7 @@ Vec2 GridLayoutGroup::preferredSize() {
 }
 
 void ContentSizeFitter::fit() {
-  auto* group = getComponent<LayoutGroup>();
+  auto* group = componentOf<LayoutGroup>(node());
   if (!group || !group->enabled()) return;
   Vec2 pref = group->preferredSize();
   Node& n = node();

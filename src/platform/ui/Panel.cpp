@@ -16,7 +16,7 @@ template <class F>
 void forPanelsAbove(const Node& n, F&& f) {
   for (const Node* p = &n; p; p = p->parent())
     for (auto& c : p->components())
-      if (auto* panel = dynamic_cast<const Panel*>(c.get()); panel && panel->enabled() && !panel->removed())
+      if (auto* panel = componentAs<Panel>(c.get()); panel && panel->enabled() && !panel->removed())
         if (!f(*panel)) return;
 }
 }  // namespace

@@ -17,7 +17,30 @@ bool Selectable::isInteractable() const { return interactable && Panel::interact
 
 Graphic* Selectable::target() const {
   if (Graphic* g = targetGraphic.get()) return g;
-  return getComponent<Graphic>();
+  return componentOf<Graphic>(node());
+}
+
+void Selectable::findAbove() {
+  structureSeen_ = Component::structureVersion();
+  ownGraphic_ = componentOf<Graphic>(node());
+  panelCount_ = 0;
+  tooManyPanels_ = false;
+  for (const Node* p = &node(); p && !tooManyPanels_; p = p->parent())
+    for (auto& c : p->components())
+      if (auto* panel = componentAs<Panel>(c.get()); panel && panel->enabled() && !panel->removed()) {
+        if (panelCount_ == panels_.size()) {
+          tooManyPanels_ = true;
+          break;
+        }
+        panels_[panelCount_++] = panel;
+      }
+}
+
+bool Selectable::panelsInteractable() const {
+  if (tooManyPanels_) return Panel::interactableAt(node());
+  for (size_t i = 0; i < panelCount_; ++i)
+    if (!panels_[i]->interactable) return false;
+  return true;
 }
 
 void Selectable::pointerDown(const PointerEvent&) {
@@ -37,7 +60,14 @@ void Selectable::onDisable() {
   applyTint();
 }
 
-void Selectable::onUpdate() { applyTint(); }
+void Selectable::onUpdate() {
+  if (structureSeen_ != Component::structureVersion()) findAbove();
+  Graphic* g = targetGraphic.get();
+  if (!g) g = ownGraphic_;
+  if (!g) return;
+  Color tint = !(interactable && panelsInteractable()) ? disabledColor : pressed_ ? pressedColor : normalColor;
+  if (g->tint() != tint) g->setTint(tint);
+}
 
 void Selectable::applyTint() {
   Graphic* g = target();

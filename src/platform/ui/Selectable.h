@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/scene/Reflect.h"
@@ -10,6 +12,8 @@ namespace gb {
 // Shared by buttons, toggles and sliders: the interactable switch and the looks it gives its
 // target graphic (by default the graphic on its own node): normal, pressed, disabled tints.
 // Not interactable when its flag is off or a panel above is not interactable.
+class Panel;
+
 class Selectable : public Component, public PointerHandler {
   GB_COMPONENT(Selectable)
  public:
@@ -37,7 +41,17 @@ class Selectable : public Component, public PointerHandler {
   void invokeBindings(const std::vector<HandlerBinding>& bindings) const;
 
  private:
+  // The panels above and the own graphic, found again only when the scene's structure changes,
+  // so that following the state in every frame reads a few flags instead of walking the tree.
+  void findAbove();
+  bool panelsInteractable() const;
+
   bool pressed_ = false;
+  uint64_t structureSeen_ = UINT64_MAX;
+  std::array<const Panel*, 8> panels_{};
+  size_t panelCount_ = 0;
+  bool tooManyPanels_ = false;  // more than panels_ holds: walk every time
+  Graphic* ownGraphic_ = nullptr;
 };
 
 }  // namespace gb

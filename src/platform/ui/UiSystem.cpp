@@ -26,20 +26,20 @@ void fitPass(Node& n) {
   if (!n.activeSelf()) return;
   for (size_t i = 0; i < n.childCount(); ++i) fitPass(*n.child(i));
   for (auto& c : n.components())
-    if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && usable(*f)) f->fit();
+    if (auto* f = componentAs<ContentSizeFitter>(c.get()); f && usable(*f)) f->fit();
 }
 
 void arrangePass(Node& n) {
   if (!n.activeSelf()) return;
   for (auto& c : n.components())
-    if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && usable(*g)) g->arrange();
+    if (auto* g = componentAs<LayoutGroup>(c.get()); g && usable(*g)) g->arrange();
   for (size_t i = 0; i < n.childCount(); ++i) arrangePass(*n.child(i));
 }
 
 void matchPass(Node& n) {
   if (!n.activeSelf()) return;
   for (auto& c : n.components())
-    if (auto* g = dynamic_cast<TextSizeGroup*>(c.get()); g && usable(*g)) g->match();
+    if (auto* g = componentAs<TextSizeGroup>(c.get()); g && usable(*g)) g->match();
   for (size_t i = 0; i < n.childCount(); ++i) matchPass(*n.child(i));
 }
 
@@ -90,7 +90,7 @@ void drawTree(Node& n, float alpha, DrawList& list) {
   if (!n.activeSelf()) return;
   bool layered = false;
   for (auto& c : n.components())
-    if (auto* p = dynamic_cast<const Panel*>(c.get()); p && p->enabled() && !p->removed()) {
+    if (auto* p = componentAs<Panel>(c.get()); p && p->enabled() && !p->removed()) {
       alpha *= p->alpha;
       layered = layered || p->layered;
     }
@@ -103,7 +103,7 @@ void drawTree(Node& n, float alpha, DrawList& list) {
     alpha = 1;
   }
   for (auto& c : n.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
+    auto* g = componentAs<Graphic>(c.get());
     if (!g || !usable(*g)) continue;
     DrawContext ctx{list, alpha};
     try {

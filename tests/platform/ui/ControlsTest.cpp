@@ -6,6 +6,7 @@
 #include "platform/device/Log.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiFixture.h"
@@ -100,6 +101,53 @@ TEST_F(ControlsTest, ButtonTintShowsPressedAndDisabledLooks) {
   frames(1);
   EXPECT_EQ(g->tint(), b->disabledColor);
   EXPECT_EQ(g->drawColor(1).a, 128);  // half transparent while disabled
+}
+
+// The tint is worked out again only when the button's state changes; each kind of change,
+// made between frames as a handler would, shows in the next frame.
+TEST_F(ControlsTest, ButtonTintFollowsEveryChangeOfItsStateInTheNextFrame) {
+  auto* b = at<Button>("/Canvas/Play");
+  Graphic* g = b->target();
+  Node* canvasNode = scene->find("/Canvas");
+  Node* shelf = scene->createNode("Shelf", canvasNode);
+  auto* shelfPanel = shelf->addComponent<Panel>();
+  frames(1);
+  ASSERT_EQ(g->tint(), b->normalColor);
+
+  Panel* above = canvasNode->addComponent<Panel>();  // a panel attached above
+  above->interactable = false;
+  frames(1);
+  EXPECT_EQ(g->tint(), b->disabledColor) << "panel attached above";
+  above->interactable = true;  // its flag written straight
+  frames(1);
+  EXPECT_EQ(g->tint(), b->normalColor) << "panel's flag on again";
+  above->interactable = false;
+  above->setEnabled(false);
+  frames(1);
+  EXPECT_EQ(g->tint(), b->normalColor) << "panel disabled";
+  above->setEnabled(true);
+  frames(1);
+  EXPECT_EQ(g->tint(), b->disabledColor) << "panel enabled again";
+  above->destroySelf();
+  frames(1);
+  EXPECT_EQ(g->tint(), b->normalColor) << "panel destroyed";
+
+  shelfPanel->interactable = false;
+  scene->find("/Canvas/Play")->setParent(shelf);  // moved under a panel that is not interactable
+  frames(1);
+  EXPECT_EQ(g->tint(), b->disabledColor) << "moved under a closed panel";
+  scene->find("/Canvas/Shelf/Play")->setParent(canvasNode);
+  frames(1);
+  EXPECT_EQ(g->tint(), b->normalColor) << "moved back";
+
+  Image* other = image(canvasNode, "Other", {0, -300}, {50, 50});
+  b->targetGraphic = other;
+  b->interactable = false;  // the button's own flag written straight
+  frames(1);
+  EXPECT_EQ(other->tint(), b->disabledColor) << "another target graphic";
+  other->setTint(b->normalColor);  // anyone else's tint is put right
+  frames(1);
+  EXPECT_EQ(other->tint(), b->disabledColor) << "tint set from outside";
 }
 
 TEST_F(ControlsTest, ToggleFlipsOnClickAndShowsItsCheckmark) {
