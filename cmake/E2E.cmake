@@ -40,7 +40,7 @@ foreach(script ${GB_E2E_SCRIPTS})
   add_test(NAME e2e.${name}
     COMMAND sh -c "${prepare} && exec ${GB_E2E_PROGRAM} --headless --script '${script}' --data-dir '${dir}' --screenshots '${shots}' ${flagtext}")
   set_tests_properties(e2e.${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LANG=en_US.UTF-8;LANGUAGE=;LC_ALL=;LC_MESSAGES=;XDG_PICTURES_DIR=${dir}/Pictures"
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GB_CHECK_DRAW_LIST=1;LANG=en_US.UTF-8;LANGUAGE=;LC_ALL=;LC_MESSAGES=;XDG_PICTURES_DIR=${dir}/Pictures"
     RESOURCE_LOCK "data-${data}" TIMEOUT 300)
   # Scripts that share a folder run in name order.
   string(MAKE_C_IDENTIFIER "${data}" key)

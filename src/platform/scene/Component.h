@@ -50,7 +50,10 @@ class Component : public Object {
  private:
   friend class Node;
   friend class Scene;
-  static void structureChanged() { ++structureVersion_; }
+  static void structureChanged() {
+    ++structureVersion_;
+    Node::noteChange();
+  }
   static inline uint64_t structureVersion_ = 0;
   void runCreate();
   void runEnable();

@@ -34,6 +34,7 @@ void Node::setActive(bool active) {
   if (active == active_) return;
   bool was = activeInHierarchy();
   active_ = active;
+  noteChange();
   bool now = activeInHierarchy();
   if (!scene_ || was == now) return;
   if (now) activateTree();
@@ -67,6 +68,7 @@ Node* Node::addChild(std::string name) {
   raw->parent_ = this;
   raw->scene_ = scene_;
   children_.push_back(std::move(n));
+  noteChange();
   return raw;
 }
 
@@ -127,6 +129,7 @@ void Node::setSiblingIndex(int index) {
   auto self = std::move(sib[from]);
   sib.erase(sib.begin() + from);
   sib.insert(sib.begin() + index, std::move(self));
+  noteChange();
 }
 
 void Node::setAsLastSibling() { setSiblingIndex(int(parent_ ? parent_->children_.size() : 1) - 1); }
@@ -175,8 +178,11 @@ Vec3 Node::localPosition() const {
 }
 
 void Node::setLocalPosition(Vec3 p) {
-  rect_.anchoredPosition = Vec2{p.x, p.y} - anchorReference();
+  Vec2 anchored = Vec2{p.x, p.y} - anchorReference();
+  if (anchored == rect_.anchoredPosition && p.z == z_) return;
+  rect_.anchoredPosition = anchored;
   z_ = p.z;
+  noteChange();
 }
 
 Affine2 Node::localToWorld() const {
@@ -219,8 +225,16 @@ Vec2 Node::offsetMin() const { return rect_.anchoredPosition - rect_.sizeDelta *
 Vec2 Node::offsetMax() const { return rect_.anchoredPosition + rect_.sizeDelta * (Vec2{1, 1} - rect_.pivot); }
 
 void Node::setOffsets(Vec2 min, Vec2 max) {
-  rect_.sizeDelta = max - min;
-  rect_.anchoredPosition = min + rect_.sizeDelta * rect_.pivot;
+  RectTransform r = rect_;
+  r.sizeDelta = max - min;
+  r.anchoredPosition = min + r.sizeDelta * r.pivot;
+  setRect(r);
+}
+
+void Node::setRect(const RectTransform& r) {
+  if (r == rect_) return;
+  rect_ = r;
+  noteChange();
 }
 
 Component* Node::attach(std::unique_ptr<Component> c) {

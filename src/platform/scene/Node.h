@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct RectTransform {
   Vec2 pivot{0.5f, 0.5f};                             // fractions of the own rectangle
   Vec2 anchoredPosition;                              // pivot offset from the anchor point, units
   Vec2 sizeDelta{100, 100};                           // size beyond the anchors' span, units
+  friend bool operator==(const RectTransform&, const RectTransform&) = default;
 };
 
 // A scene node: name, active flag, placement, parent, ordered children and components. Nodes
@@ -53,9 +55,17 @@ class Node : public Object {
   Vec3 localPosition() const;
   void setLocalPosition(Vec3 p);
   Vec3 localEuler() const { return euler_; }
-  void setLocalEuler(Vec3 e) { euler_ = e; }
+  void setLocalEuler(Vec3 e) {
+    if (e == euler_) return;
+    euler_ = e;
+    noteChange();
+  }
   Vec3 localScale() const { return scale_; }
-  void setLocalScale(Vec3 s) { scale_ = s; }
+  void setLocalScale(Vec3 s) {
+    if (s == scale_) return;
+    scale_ = s;
+    noteChange();
+  }
   Vec3 worldPosition() const;
   void setWorldPosition(Vec3 p);
   float worldRotation() const;  // degrees about z
@@ -63,12 +73,24 @@ class Node : public Object {
   Affine2 localToWorld() const;  // own space (origin at the pivot) to world (screen pixels for the UI)
 
   // The interface rectangle. Every node has one; plain nodes keep the default.
-  RectTransform& rect() { return rect_; }
+  RectTransform& rect() {  // a change is noted: read through the const one
+    noteChange();
+    return rect_;
+  }
   const RectTransform& rect() const { return rect_; }
   Vec2 rectSize() const;              // in own units
   Vec2 rectLowerLeft() const;         // own space: lower-left corner relative to the pivot
-  void setAnchoredPosition(Vec2 p) { rect_.anchoredPosition = p; }
-  void setSizeDelta(Vec2 s) { rect_.sizeDelta = s; }
+  void setAnchoredPosition(Vec2 p) {
+    if (p == rect_.anchoredPosition) return;
+    rect_.anchoredPosition = p;
+    noteChange();
+  }
+  void setSizeDelta(Vec2 s) {
+    if (s == rect_.sizeDelta) return;
+    rect_.sizeDelta = s;
+    noteChange();
+  }
+  void setRect(const RectTransform& r);  // the whole placement at once
   Vec2 offsetMin() const;  // lower-left corner offset from the anchored box
   Vec2 offsetMax() const;  // upper-right corner offset from the anchored box
   void setOffsets(Vec2 min, Vec2 max);
@@ -101,6 +123,12 @@ class Node : public Object {
 
   bool destroyPending() const { return destroyPending_; }
 
+  // Counts the changes to what scenes show: placement, hierarchy, activity, components, and the
+  // looks that the components' setters change. What is made from a scene (its layout, its draw
+  // list) holds while this stands still; a setter that changes a look calls noteChange.
+  static uint64_t changeVersion() { return changeVersion_; }
+  static void noteChange() { ++changeVersion_; }
+
  private:
   friend class Scene;
   friend class Component;
@@ -121,6 +149,7 @@ class Node : public Object {
   RectTransform rect_;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  static inline uint64_t changeVersion_ = 0;
 };
 
 }  // namespace gb

@@ -133,6 +133,7 @@ void Scene::destroyNow(Node* node) {
   if (it != sib.end()) {
     std::unique_ptr<Node> dead = std::move(*it);
     sib.erase(it);
+    Node::noteChange();
   }
 }
 
@@ -147,6 +148,7 @@ void Scene::sweepDestroyed() {
       c->runDestroy();
       auto& list = c->node_->components_;
       std::erase_if(list, [c](auto& p) { return p.get() == c; });
+      Node::noteChange();
     }
     auto nodes = std::move(doomedNodes_);
     doomedNodes_.clear();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/math/Vec.h"
+#include "platform/scene/Node.h"
 #include "platform/scene/Object.h"
 #include "platform/tween/Ease.h"
 
@@ -62,7 +63,10 @@ class PropertyTween : public Tween {
       : Tween(duration), from_(from), end_(end), set_(std::move(set)) {}
 
  protected:
-  void apply(float eased) override { set_(lerp(from_, end_, eased)); }
+  void apply(float eased) override {
+    set_(lerp(from_, end_, eased));
+    Node::noteChange();  // whatever the setter wrote may be drawn
+  }
 
  private:
   T from_, end_;

@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/device/Log.h"
 #include "platform/ui/SceneOrder.h"
@@ -68,9 +69,10 @@ void Canvas::place(Vec2 screenSize) {
   if (!isRoot()) return;
   float s = scaleFor(screenSize);
   Node& n = node();
-  RectTransform& r = n.rect();
+  RectTransform r = std::as_const(n).rect();
   r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
   r.sizeDelta = {screenSize.x / s, screenSize.y / s};
+  n.setRect(r);
   Vec2 parentScale = n.parent() ? n.parent()->worldScale() : Vec2{1, 1};
   n.setLocalEuler({0, 0, 0});
   n.setLocalScale({parentScale.x != 0 ? s / parentScale.x : s, parentScale.y != 0 ? s / parentScale.y : s, 1});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gb {
 
@@ -78,6 +79,22 @@ void DrawList::beginLayer(uint8_t alpha) {
 
 void DrawList::endLayer() {
   commands_.push_back({nullptr, uint32_t(indices_.size()), 0, false, RectF{}, DrawStep::EndLayer, 255});
+}
+
+bool DrawList::sameAs(const DrawList& o) const {
+  auto sameBytes = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+  };
+  if (!sameBytes(vertices_, o.vertices_) || indices_ != o.indices_ || alive_ != o.alive_ ||
+      appLayersEnd() != o.appLayersEnd() || commands_.size() != o.commands_.size())
+    return false;
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    const DrawCommand &a = commands_[i], &b = o.commands_[i];
+    if (a.texture != b.texture || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount || a.clipped != b.clipped ||
+        a.step != b.step || a.layerAlpha != b.layerAlpha || (a.clipped && !(a.clip == b.clip)))
+      return false;
+  }
+  return true;
 }
 
 void DrawList::keepAlive(const TexturePtr& t) {

@@ -77,6 +77,9 @@ class DrawList {
   // Textures referenced by the commands stay alive while the list is in use.
   void keepAlive(const TexturePtr& t);
 
+  // The same triangles, commands, clips and textures, bit for bit.
+  bool sameAs(const DrawList& o) const;
+
  private:
   DrawCommand& batchFor(const Texture* texture);
   std::vector<DrawVertex> vertices_;

@@ -20,9 +20,16 @@ class Graphic : public Component {
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;
 
-  void setColor(Color c) { color = c; }
+  void setColor(Color c) {
+    color = c;
+    Node::noteChange();
+  }
   Color tint() const { return tint_; }
-  void setTint(Color t) { tint_ = t; }  // set by selectables; not a scene field
+  void setTint(Color t) {  // set by selectables; not a scene field
+    if (t == tint_) return;
+    tint_ = t;
+    Node::noteChange();
+  }
   Rgba8 drawColor(float alpha) const;   // color × tint, alpha × panel alpha
 
   virtual void populate(DrawContext& ctx) = 0;  // appends this graphic's triangles

@@ -129,7 +129,10 @@ void Image::onCreate() {
                (fillMethod == FillMethod::Horizontal ? "left" : "bottom"));
 }
 
-void Image::setFillAmount(float a) { fillAmount = std::clamp(a, 0.0f, 1.0f); }
+void Image::setFillAmount(float a) {
+  fillAmount = std::clamp(a, 0.0f, 1.0f);
+  Node::noteChange();
+}
 
 void Image::setNativeSize() {
   if (sprite) node().setSizeDelta(sprite->size());

@@ -21,7 +21,10 @@ class Image : public Graphic {
   bool fillClockwise = true;
   float fillAmount = 1;  // 0..1
 
-  void setSprite(SpritePtr s) { sprite = std::move(s); }
+  void setSprite(SpritePtr s) {
+    sprite = std::move(s);
+    Node::noteChange();
+  }
   void setFillAmount(float a);  // clamped to 0..1
   void setNativeSize();         // the rectangle takes the sprite's size in pixels (a unit per pixel)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gb {
 
@@ -85,10 +86,11 @@ Node* LayoutGroup::activeChild(int i) const {
 }
 
 void LayoutGroup::place(Node& child, Vec2 upperLeft, Vec2 size) {
-  RectTransform& r = child.rect();
+  RectTransform r = std::as_const(child).rect();
   r.anchorMin = r.anchorMax = {0, 1};
   r.sizeDelta = size;
   r.anchoredPosition = {upperLeft.x + r.pivot.x * size.x, -(upperLeft.y + (1 - r.pivot.y) * size.y)};
+  child.setRect(r);
 }
 
 void LinearLayoutGroup::arrange() {
@@ -189,8 +191,8 @@ void ContentSizeFitter::fit() {
   if (!group || !group->enabled()) return;
   Vec2 pref = group->preferredSize();
   Node& n = node();
-  Vec2 span = n.rectSize() - n.rect().sizeDelta;  // what the anchors contribute
-  Vec2 sd = n.rect().sizeDelta;
+  Vec2 sd = std::as_const(n).rect().sizeDelta;
+  Vec2 span = n.rectSize() - sd;  // what the anchors contribute
   if (fitWidth) sd.x = pref.x - span.x;
   if (fitHeight) sd.y = pref.y - span.y;
   n.setSizeDelta(sd);

@@ -16,7 +16,10 @@ class Panel : public Component {
   bool blocksRaycasts = true;
   bool layered = false;
 
-  void setAlpha(float a) { alpha = a; }
+  void setAlpha(float a) {
+    alpha = a;
+    Node::noteChange();
+  }
   bool shown() const;  // node active in the hierarchy and alpha exactly 1
 
   // Product of the alphas of the enabled panels at and above n.

@@ -41,11 +41,13 @@ const std::vector<Polyline*>& Polyline::enabledLines() { return lines(); }
 void Polyline::setPositionCount(int n) {
   if (n < 0) throw Error("a polyline cannot have " + std::to_string(n) + " positions");
   positions.resize(size_t(n));
+  Node::noteChange();
 }
 
 void Polyline::setPosition(int i, Vec3 p) {
   checkIndex(i, positionCount());
   positions[size_t(i)] = p;
+  Node::noteChange();
 }
 
 Vec3 Polyline::position(int i) const {
@@ -57,6 +59,7 @@ void Polyline::setSortingLayer(const std::string& name, int order) {
   if (sortingLayerIndex(name) < 0) throw Error("unknown drawing layer \"" + name + "\" (Default or UI)");
   sortingLayerName = name;
   sortingOrder = order;
+  Node::noteChange();
 }
 
 void Polyline::populate(DrawList& list) const {

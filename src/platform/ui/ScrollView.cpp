@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gb {
 
@@ -72,7 +73,7 @@ void ScrollView::scrollBy(Vec2 units) {
   Vec2 d{horizontal ? units.x : 0, vertical ? units.y : 0};
   Vec2 world = vp.localToWorld().applyVector(d);
   Vec2 inParent = c->parent() ? c->parent()->localToWorld().inverse().applyVector(world) : world;
-  c->setAnchoredPosition(c->rect().anchoredPosition + inParent);
+  c->setAnchoredPosition(std::as_const(*c).rect().anchoredPosition + inParent);
   clampContent();
 }
 
@@ -87,7 +88,7 @@ void ScrollView::clampContent() {
   if (d.x == 0 && d.y == 0) return;
   Vec2 world = vp.localToWorld().applyVector(d);
   Vec2 inParent = c->parent() ? c->parent()->localToWorld().inverse().applyVector(world) : world;
-  c->setAnchoredPosition(c->rect().anchoredPosition + inParent);
+  c->setAnchoredPosition(std::as_const(*c).rect().anchoredPosition + inParent);
 }
 
 void ScrollView::drag(const PointerEvent& e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/ui/UiRect.h"
 
@@ -81,13 +82,15 @@ void Slider::placeRects() {
   float n = normalizedValue();
   auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
   if (Node* f = fillRect.get()) {
-    RectTransform& r = f->rect();
+    RectTransform r = std::as_const(*f).rect();
     axis(r.anchorMin) = reversed ? 1 - n : 0;
     axis(r.anchorMax) = reversed ? 1 : n;
+    f->setRect(r);
   }
   if (Node* h = handleRect.get()) {
-    RectTransform& r = h->rect();
+    RectTransform r = std::as_const(*h).rect();
     axis(r.anchorMin) = axis(r.anchorMax) = reversed ? 1 - n : n;
+    h->setRect(r);
   }
 }
 

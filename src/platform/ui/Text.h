@@ -33,7 +33,10 @@ class Text : public Graphic {
 
   Text();
   ~Text() override;
-  void setText(std::string t) { text = std::move(t); }
+  void setText(std::string t) {
+    text = std::move(t);
+    Node::noteChange();
+  }
   int resolvedSize();      // the size the label is drawn at (best fit applied); lays out if needed
   int ownSize();           // the size it would take without sizeLimit
   int sizeLimit = 0;       // above 0: drawn at most this size (set by a TextSizeGroup, not a scene field)

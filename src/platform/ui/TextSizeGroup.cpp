@@ -33,7 +33,11 @@ void TextSizeGroup::match() {
       if (Node* c = node().child(i); c->activeSelf() && c->name() == childLabels) add(c->getComponentInChildren<Text>());
   int common = 0;
   for (size_t i = 0; i < count_; ++i) common = i == 0 ? members_[i].ownSize : std::min(common, members_[i].ownSize);
-  for (size_t i = 0; i < count_; ++i) members_[i].text->sizeLimit = common;
+  for (size_t i = 0; i < count_; ++i)
+    if (Text* t = members_[i].text; t->sizeLimit != common) {
+      t->sizeLimit = common;
+      Node::noteChange();
+    }
 }
 
 }  // namespace gb

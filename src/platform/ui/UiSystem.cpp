@@ -1,5 +1,6 @@
 #include "platform/ui/UiSystem.h"
 
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -151,10 +152,71 @@ void UiSystem::drawFailed(Graphic& g, const char* what) {
   Log::error(g.type().name + " on " + g.node().path() + " cannot be drawn: " + what);
 }
 
-void UiSystem::build(Scene& scene, DrawList& list) {
+namespace {
+// The canvases' part of the last frame's list, and what it was made from. A frame in which
+// nothing that the scene shows changed (Node::changeVersion) takes it as it is, once a list
+// made again from the same scene has come out the same: a layout that moves what it laid out
+// is made again until it holds still.
+struct CanvasCache {
+  DrawList list;
+  const Scene* scene = nullptr;
+  uint64_t version = 0;
+  Vec2 screen;
+  bool covered = false;
+  bool made = false;     // list is of scene, version, screen and covered
+  bool settled = false;  // made twice from that scene with the same result
+};
+CanvasCache& canvasCache() {
+  static CanvasCache c;
+  return c;
+}
+const bool kCacheResetWithScene = (Scene::addStaticReset([] { UiSystem::forgetLastFrame(); }), true);
+
+bool checkingEveryFrame() {
+  static const bool on = [] {
+    const char* v = std::getenv("GB_CHECK_DRAW_LIST");
+    return v && *v && std::string(v) != "0";
+  }();
+  return on;
+}
+
+void makeCanvases(Scene& scene, bool covered, DrawList& list) {
   list.clear();
-  if (coveredByOverlay()) list.markAppLayersEnd();
+  if (covered) list.markAppLayersEnd();
   else buildCanvases(scene, list);
+}
+}  // namespace
+
+void UiSystem::forgetLastFrame() {
+  CanvasCache& c = canvasCache();
+  c.list.clear();
+  c.made = c.settled = false;
+  c.scene = nullptr;
+}
+
+void UiSystem::build(Scene& scene, DrawList& list) {
+  CanvasCache& c = canvasCache();
+  bool covered = coveredByOverlay();
+  bool same = c.made && c.scene == &scene && c.version == Node::changeVersion() && c.screen == gScreen && c.covered == covered;
+  if (same && c.settled) {
+    if (checkingEveryFrame()) {
+      makeCanvases(scene, covered, list);
+      if (!list.sameAs(c.list)) {
+        Log::error("the draw list kept from the last frame missed a change to the scene");
+        std::abort();
+      }
+    }
+  } else {
+    makeCanvases(scene, covered, list);
+    c.settled = same && list.sameAs(c.list);
+    c.list = list;
+    c.scene = &scene;
+    c.version = Node::changeVersion();  // the layout's own moves included
+    c.screen = gScreen;
+    c.covered = covered;
+    c.made = true;
+  }
+  list = c.list;
   for (ScreenOverlay* o : ScreenOverlay::all()) {
     if (!o->overlayVisible()) continue;
     try {

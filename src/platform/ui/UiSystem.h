@@ -18,7 +18,12 @@ class UiSystem {
   static void setScreenSize(Vec2 pixels);
 
   static void layout(Scene& scene);                  // canvases, fitters, layout groups, scroll views
-  static void build(Scene& scene, DrawList& list);   // layout, then the whole frame into `list`
+  // Layout, then the whole frame into `list`. The canvases' part is the last frame's while
+  // nothing they show has changed (see Node::changeVersion); with GB_CHECK_DRAW_LIST=1 in the
+  // environment it is made again all the same, and a difference ends the program: a change
+  // that some setter failed to note.
+  static void build(Scene& scene, DrawList& list);
+  static void forgetLastFrame();  // the next build makes everything again
 
   // A graphic that fails to draw is logged once, until it draws again.
   static void drawSucceeded(Graphic& g);
