@@ -91,8 +91,12 @@ void AdmobController::onDestroy() {
   instance.reset();
 }
 
-AdRequest AdmobController::adRequest() const {
-  return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceEmulator).addTestDevice(testDevice).build();
+const AdRequest& AdmobController::adRequest() {
+  if (!request_ || requestDevice_ != testDevice) {
+    request_ = AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceEmulator).addTestDevice(testDevice).build();
+    requestDevice_ = testDevice;
+  }
+  return *request_;
 }
 
 void AdmobController::RequestBanner() {
@@ -118,7 +122,8 @@ std::pair<uint64_t, uint64_t> AdmobController::watchLoads(Ad& ad, Unit unit, uin
     });
   });
   uint64_t failed = ad.onAdFailedToLoad().add([self, unit, object](const std::string& reason) {
-    MainLoopQueue::post([self, unit, object, reason] {
+    // A copy that can move (the parameter is const), so that the post keeps it in itself.
+    MainLoopQueue::post([self, unit, object, reason = std::string(reason)] {
       if (self) self->failedToLoad(unit, object, reason);
     });
   });
@@ -131,8 +136,9 @@ void AdmobController::failedToLoad(Unit unit, uint64_t object, const std::string
   next = std::min(delay * 2, kLongestRetrySeconds);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", delay);
-  Log::info(std::string("AdmobController: the ") + unitName(int(unit)) + " did not load (" + reason +
-            "); trying again in " + seconds + " s");
+  line_.assign("AdmobController: the ").append(unitName(int(unit))).append(" did not load (").append(reason);
+  line_.append("); trying again in ").append(seconds).append(" s");
+  Log::info(line_);
   Routines::start(RetryRoutine(unit, object, delay), this);
 }
 

@@ -66,7 +66,9 @@ class AdmobController : public Component {
 
   enum class Unit { Banner, Interstitial, Video };
 
-  AdRequest adRequest() const;  // a fresh request for every load
+  // The request of every load, made again only when the test device changes: a load like the
+  // last one allocates nothing.
+  const AdRequest& adRequest();
   // The ends of `ad`'s loads, told on the SDK's thread, handed to the main loop; `object` tells
   // a banner or interstitial from its successor. Returns the two handler ids.
   template <class Ad>
@@ -88,6 +90,9 @@ class AdmobController : public Component {
   std::pair<uint64_t, uint64_t> videoLoadHandlers_;
   double retryDelay_[3] = {kFirstRetrySeconds, kFirstRetrySeconds, kFirstRetrySeconds};  // by Unit
   uint64_t objects_ = 0, bannerObject_ = 0, interObject_ = 0;  // the current ones, counted as made
+  std::optional<AdRequest> request_;
+  std::string requestDevice_;  // the test device request_ was made for
+  std::string line_;           // a failed load's log line, its storage kept for the next one
 };
 
 }  // namespace gb

@@ -1,5 +1,7 @@
 #include "platform/adnet/AdNetwork.h"
 
+#include <algorithm>
+
 #include "platform/Error.h"
 #include "platform/RecordLimit.h"
 #include "platform/adnet/AdNetworkCore.h"
@@ -11,6 +13,21 @@ std::atomic<AdNetwork*> gRunning{nullptr};
 
 AdNetworkCore::AdNetworkCore(const AdSimulation& s)
     : simulation(s), fill(s.fill), worker(*s.clock, s.timing), screen(worker) {}
+
+namespace {
+template <class T>
+size_t placeOf(std::vector<T>& list, const T& value) {
+  auto it = std::find(list.begin(), list.end(), value);
+  if (it != list.end()) return size_t(it - list.begin());
+  list.push_back(value);
+  return list.size() - 1;
+}
+}  // namespace
+
+void AdNetworkCore::recordLoad(AdFormat format, const std::string& unitId, const std::vector<std::string>& devices) {
+  if (loads.capacity() < kMaxRecords) loads.reserve(kMaxRecords);
+  keepRecord(loads, LoadEntry{format, placeOf(loadUnits, unitId), placeOf(loadDevices, devices), worker.clock().now()});
+}
 
 std::shared_ptr<AdNetworkCore> AdNetworkCore::running() {
   AdNetwork* network = AdNetwork::current();
@@ -24,7 +41,7 @@ void AdNetworkCore::startLoad(AdFormat format, const std::shared_ptr<AdUnitState
   {
     std::lock_guard lock(mutex);
     if (unit->destroyed) throw Error("ad unit " + unit->unitId + " was destroyed and cannot load");
-    keepRecord(loads, AdLoadRecord{format, unit->unitId, request.testDevices(), worker.clock().now()});
+    recordLoad(format, unit->unitId, request.testDevices());
     if (unit->loaded) return;
     generation = ++unit->generation;
     unit->loading = true;
@@ -114,7 +131,11 @@ AdShowCounts AdNetwork::counts() const {
 
 std::vector<AdLoadRecord> AdNetwork::loads() const {
   std::lock_guard lock(core_->mutex);
-  return core_->loads;
+  std::vector<AdLoadRecord> out;
+  out.reserve(core_->loads.size());
+  for (const auto& l : core_->loads)
+    out.push_back({l.format, core_->loadUnits[l.unit], core_->loadDevices[l.devices], l.at});
+  return out;
 }
 
 }  // namespace gb

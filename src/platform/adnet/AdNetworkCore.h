@@ -56,7 +56,17 @@ struct AdNetworkCore {
   std::vector<std::weak_ptr<BannerState>> banners;
   std::shared_ptr<RewardedState> rewarded = std::make_shared<RewardedState>();
   AdShowCounts counts;
-  std::vector<AdLoadRecord> loads;
+  // The loads asked for, each naming its unit and test devices by their place in the two lists
+  // after it, so that a load like an earlier one is recorded without allocating.
+  struct LoadEntry {
+    AdFormat format;
+    size_t unit, devices;
+    double at;
+  };
+  std::vector<LoadEntry> loads;
+  std::vector<std::string> loadUnits;
+  std::vector<std::vector<std::string>> loadDevices;
+  void recordLoad(AdFormat format, const std::string& unitId, const std::vector<std::string>& devices);  // under `mutex`
   FullScreenAd screen;
 };
 

@@ -20,9 +20,9 @@ SdkWorker::SdkWorker(const SdkClock& clock, SdkTiming timing)
 
 SdkWorker::~SdkWorker() { stop(); }
 
-void SdkWorker::post(std::function<void()> task) { postAfter(0, std::move(task)); }
+void SdkWorker::post(Task task) { postAfter(0, std::move(task)); }
 
-void SdkWorker::postAfter(double seconds, std::function<void()> task) {
+void SdkWorker::postAfter(double seconds, Task task) {
   double due = clock_.now() + std::max(0.0, seconds);
   std::lock_guard lock(mutex_);
   if (stopping_) return;
@@ -46,7 +46,7 @@ void SdkWorker::advanceTo(double t) {
 }
 
 void SdkWorker::stop() {
-  std::vector<Task> dropped;  // destroyed outside the lock: a task may own things that post
+  std::vector<Due> dropped;  // destroyed outside the lock: a task may own things that post
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -58,7 +58,7 @@ void SdkWorker::stop() {
 
 void SdkWorker::runFirst(std::unique_lock<std::mutex>& lock) {
   std::pop_heap(tasks_.begin(), tasks_.end(), [](auto& a, auto& b) { return later(a, b); });
-  Task task = std::move(tasks_.back());
+  Due task = std::move(tasks_.back());
   tasks_.pop_back();
   lock.unlock();
   try {

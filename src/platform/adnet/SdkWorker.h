@@ -1,12 +1,12 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/adnet/SdkClock.h"
+#include "platform/rx/Task.h"
 
 namespace gb {
 
@@ -19,7 +19,8 @@ enum class SdkTiming {
 // a time on that thread, in order of their due time (then of posting). In Virtual timing,
 // advanceTo(t) has the worker run every task due by t, the ones those tasks post included, and
 // returns when they are done: the work happens on the worker yet the run stays deterministic.
-// A task that throws is logged. post and advanceTo are safe from any thread.
+// A task that throws is logged. post and advanceTo are safe from any thread. The queue keeps its
+// storage, so posting small work (see Task) allocates nothing once it has been used.
 class SdkWorker {
  public:
   SdkWorker(const SdkClock& clock, SdkTiming timing);
@@ -27,8 +28,8 @@ class SdkWorker {
   SdkWorker(const SdkWorker&) = delete;
   SdkWorker& operator=(const SdkWorker&) = delete;
 
-  void post(std::function<void()> task);                       // due now
-  void postAfter(double seconds, std::function<void()> task);  // due at clock.now() + seconds
+  void post(Task task);                       // due now
+  void postAfter(double seconds, Task task);  // due at clock.now() + seconds
 
   // Virtual timing: runs what is due by `t` and waits for it; no effect in WallClock timing.
   // Throws gb::Error when called from the worker itself.
@@ -42,10 +43,10 @@ class SdkWorker {
   SdkTiming timing() const { return timing_; }
 
  private:
-  struct Task {
+  struct Due {
     double due;
     uint64_t order;
-    std::function<void()> work;
+    Task work;
   };
 
   void run();
@@ -55,7 +56,7 @@ class SdkWorker {
   const SdkTiming timing_;
   std::mutex mutex_;
   std::condition_variable wake_;  // the worker waits on it, advanceTo callers too
-  std::vector<Task> tasks_;       // a heap, earliest first
+  std::vector<Due> tasks_;        // a heap, earliest first
   uint64_t nextOrder_ = 0;
   double target_ = 0;       // Virtual: tasks due by this may run
   uint64_t requested_ = 0;  // Virtual: advanceTo rounds asked for

@@ -1,15 +1,16 @@
 #pragma once
-#include <functional>
-#include <mutex>
-#include <vector>
+#include <cstddef>
+
+#include "platform/rx/Task.h"
 
 namespace gb {
 
 // Hands work from any thread (or from the main loop itself) to the main loop, which runs it
-// later in the current or next frame, in the order posted.
+// later in the current or next frame, in the order posted. The queue keeps its storage from one
+// frame to the next, so posting small work (see Task) allocates nothing once it has been used.
 class MainLoopQueue {
  public:
-  static void post(std::function<void()> work);
+  static void post(Task work);
   static void drain();  // main loop only: runs everything posted so far; errors are logged
   static void clear();  // drops pending work (scene unload)
   static size_t pending();

@@ -13,6 +13,42 @@
 namespace gb {
 namespace {
 
+// Routines' storage that ended, by size in steps of kStep bytes, a few of each size per thread.
+class FramePool {
+ public:
+  static constexpr size_t kStep = 64, kSizes = 32, kKept = 8;
+
+  void* take(size_t bytes) {
+    size_t c = sizeClass(bytes);
+    if (c < kSizes && count_[c] > 0) return free_[c][--count_[c]];
+    return ::operator new(c < kSizes ? (c + 1) * kStep : bytes);
+  }
+  void give(void* frame, size_t bytes) noexcept {
+    size_t c = sizeClass(bytes);
+    if (c < kSizes && count_[c] < kKept && !gone_) {
+      free_[c][count_[c]++] = frame;
+      return;
+    }
+    ::operator delete(frame);
+  }
+  static FramePool& mine() {
+    thread_local FramePool pool;
+    return pool;
+  }
+  ~FramePool() {
+    gone_ = true;  // a routine destroyed later on this thread frees its own storage
+    for (size_t c = 0; c < kSizes; ++c)
+      while (count_[c] > 0) ::operator delete(free_[c][--count_[c]]);
+  }
+
+ private:
+  static size_t sizeClass(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kStep; }
+
+  void* free_[kSizes][kKept]{};
+  size_t count_[kSizes]{};
+  bool gone_ = false;
+};
+
 enum class WaitKind { EndOfFrame, EndOfAnyFrame, Frames, Seconds, RealSeconds };
 
 struct Waiting {
@@ -92,6 +128,11 @@ void stepWhere(bool endOfFrame) {
 }
 
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t bytes) { return FramePool::mine().take(bytes); }
+void Routine::promise_type::operator delete(void* frame, std::size_t bytes) noexcept {
+  FramePool::mine().give(frame, bytes);
+}
 
 void Routine::promise_type::unhandled_exception() {
   try {

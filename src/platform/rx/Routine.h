@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -10,10 +11,14 @@ namespace gb {
 // A frame routine: a coroutine that runs on the main loop in steps, each ending with a wait.
 //   Routine save(...) { co_await WaitEndOfFrame{}; ... }
 // It runs at once up to its first wait when started. A routine bound to an owner ends quietly
-// when the owner is destroyed; an error thrown inside it ends it with one log line.
+// when the owner is destroyed; an error thrown inside it ends it with one log line. The storage
+// of a routine that ended is kept for the next one of its size, so a routine started again and
+// again (a retry, a delivery) allocates nothing after its first time.
 class Routine {
  public:
   struct promise_type {
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* frame, std::size_t bytes) noexcept;
     Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }
     co::suspend_always final_suspend() noexcept { return {}; }

@@ -1,21 +1,26 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "ads/AdsFixture.h"
 #include "platform/backend/headless/HeadlessDisplay.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiFixture.h"
 
-// Counts the C++ heap allocations of the thread that asks, while it asks.
+// Counts the C++ heap allocations of the thread that asks, while it asks, or of every thread.
 namespace {
 thread_local bool tCounting = false;
 thread_local size_t tAllocations = 0;
+std::atomic<bool> gCountingAll{false};
+std::atomic<size_t> gAllAllocations{0};
 }  // namespace
 
 void* operator new(std::size_t n) {
   if (tCounting) ++tAllocations;
+  if (gCountingAll.load(std::memory_order_relaxed)) gAllAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -74,6 +79,32 @@ TEST_F(FrameAllocationTest, ACaptureFrameAllocatesNothing) {
     EXPECT_EQ(tAllocations, 0u);
     EXPECT_EQ(read.height(), 496);
   }
+}
+
+// Ads that never fill: each unit's load fails after 1 s, is logged and tried again 3 s later,
+// then 6 s, 12 s... Once the first failures and retries have made what they keep, later ones
+// allocate nothing on any thread: the SDK's notifications, their posts to the main loop, the
+// log lines, the retries' routines and loads.
+class FailingAdsAllocationTest : public test::AdsFixture {
+ protected:
+  void untilReal(double t) {
+    while (Time::realTime() + 1e-9 < t) frames(1);
+  }
+};
+
+TEST_F(FailingAdsAllocationTest, FailedLoadsAndTheirRetriesAllocateNothing) {
+  start(AdFill::Never, AdFill::Never);
+  untilReal(4.5);  // failed at 1 s, tried again at 4 s
+  const AdFormat formats[] = {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo};
+  int before[3];
+  for (int f = 0; f < 3; ++f) before[f] = loadsOf(formats[f]);
+  gAllAllocations = 0;
+  gCountingAll = true;
+  untilReal(24.5);  // failed at 5 s and 12 s, tried again at 11 s and 24 s
+  gCountingAll = false;
+  EXPECT_EQ(gAllAllocations.load(), 0u);
+  for (int f = 0; f < 3; ++f) EXPECT_EQ(loadsOf(formats[f]), before[f] + 2) << f;
+  EXPECT_TRUE(Log::contains("AdmobController: the rewarded video did not load (no fill); trying again in 12 s"));
 }
 
 }  // namespace
