@@ -14,6 +14,31 @@ namespace {
 bool inside(const SDL_Rect& r, const SDL_Rect& in) {
   return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
 }
+
+// The smallest rectangle that holds every texel with some alpha; empty when none has any.
+SDL_Rect shownTexels(const RgbaImage& img) {
+  const int w = img.width(), h = img.height();
+  auto alpha = [&](int x, int y) { return img.data()[size_t(y) * size_t(img.stride()) + size_t(x) * 4 + 3]; };
+  auto rowClear = [&](int y) {
+    for (int x = 0; x < w; ++x)
+      if (alpha(x, y)) return false;
+    return true;
+  };
+  int top = 0;
+  while (top < h && rowClear(top)) ++top;
+  if (top == h) return SDL_Rect{0, 0, 0, 0};
+  int bottom = h - 1;
+  while (rowClear(bottom)) --bottom;
+  auto columnClear = [&](int x) {
+    for (int y = top; y <= bottom; ++y)
+      if (alpha(x, y)) return false;
+    return true;
+  };
+  int left = 0, right = w - 1;
+  while (columnClear(left)) ++left;
+  while (columnClear(right)) --right;
+  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
 }  // namespace
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, bool smoothScaling, bool shortcuts)
@@ -40,6 +65,7 @@ void SdlDrawer::textureReleased(uint64_t id) {
     SDL_DestroyTexture(it->second);
     textures_.erase(it);
   }
+  shown_.erase(id);
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (it->first.texture != id) {
       ++it;
@@ -150,6 +176,7 @@ SDL_Texture* SdlDrawer::upload(const Texture& t) {
     return nullptr;
   }
   const RgbaImage& px = t.pixels();
+  shown_[t.id()] = shownTexels(px);
   if (SDL_UpdateTexture(tex, nullptr, px.data(), px.stride()) == 0) {
     t.dropPixels();
     droppedPixels_ = droppedPixels_ || t.pixelsDropped();
@@ -214,6 +241,15 @@ bool SdlDrawer::copyQuad(SDL_Texture* tex, const Texture* texture, const int* id
         return SDL_RenderCopy(renderer_, scaled, nullptr, &at) == 0;
       }
   }
+  if (shortcuts_ && software_ && upright && dst.w == float(src.w) && dst.h == float(src.h))
+    if (auto it = shown_.find(texture->id()); it != shown_.end()) {
+      // At its own size the clear border is copied for nothing: a clear texel blends to what
+      // lies under it, to the bit, yet SDL's routine for a tinted picture works each one out.
+      SDL_Rect cut;
+      if (!SDL_IntersectRect(&src, &it->second, &cut)) return true;
+      dst = {dst.x + float(cut.x - src.x), dst.y + float(cut.y - src.y), float(cut.w), float(cut.h)};
+      src = cut;
+    }
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
   int rc = upright ? SDL_RenderCopyF(renderer_, tex, &src, &dst)

@@ -19,7 +19,8 @@ namespace gb {
 // software renderer also: translucent fills of the whole screen straight after the clear are
 // folded into its colour; a picture drawn at another size than its own in two frames running
 // keeps a copy at that size while it is drawn in every frame, made the way SDL scales it,
-// instead of being scaled every frame;
+// instead of being scaled every frame; one drawn at its own size is copied without its clear
+// border (a text run's, above all);
 // and what lies under the last translucent fill of the whole screen (a popup's dimmed
 // background), when it is the same as in the last frame, is kept as one picture and copied.
 // A layer of the list (a group that fades as one) is composed in a picture of its own and
@@ -119,6 +120,7 @@ class SdlDrawer : public Texture::ReleaseListener {
   bool droppedPixels_ = false;  // in this frame's uploads
   size_t scaledBytes_ = 0;
   std::unordered_map<uint64_t, SDL_Texture*> textures_;
+  std::unordered_map<uint64_t, SDL_Rect> shown_;  // by texture: the texels that are not clear
   std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
   std::vector<SDL_Vertex> vertices_;
   // The layer under the last translucent fill of the whole screen, and what it was drawn from.

@@ -35,6 +35,18 @@ std::shared_ptr<const Texture> picture(int w, int h, int* madeAgain = nullptr) {
   });
 }
 
+// A text run's shape: clear rows and columns around the glyphs, clear gaps between them.
+RgbaImage borderedPixels(int w, int h) {
+  RgbaImage img = picturePixels(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (y < 4 || y >= h - 6 || x < 3 || x >= w - 2) img.setPixel(x, y, Rgba8{uint8_t(x * 9), 200, 50, 0});
+  return img;
+}
+std::shared_ptr<const Texture> bordered(int w, int h) {
+  return std::make_shared<const Texture>(borderedPixels(w, h), "bordered", [w, h] { return borderedPixels(w, h); });
+}
+
 void quad(DrawList& l, const Texture* t, RectF r, Rgba8 c) {
   Vec2 corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.top()}, {r.x, r.top()}};
   Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -65,6 +77,7 @@ int differingPixels(const Target& a, const Target& b) {
 // (where the copies at the drawn size are in use): the same pixels, to the last bit.
 TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
   auto pic = picture(37, 23);
+  auto run = bordered(41, 19);
   struct Case {
     std::string name;
     std::function<void(DrawList&)> build;
@@ -137,6 +150,20 @@ TEST(SdlDrawerTest, TheShortcutsDrawTheSamePixelsAsThePlainCalls) {
        },
        true, true},
   };
+  cases.push_back({"pictures with a clear border at their own size: tinted, faded, clipped, at the edge, in a layer",
+                   [&](DrawList& l) {
+                     l.addRect({0, 0, kW, kH}, Rgba8{200, 220, 240, 255});
+                     quad(l, run.get(), {10, 10, 41, 19}, Rgba8{42, 16, 87, 255});
+                     quad(l, run.get(), {30, 15, 41, 19}, Rgba8{255, 255, 255, 140});
+                     l.pushClip({60, 60, 20, 12});
+                     quad(l, run.get(), {55, 55, 41, 19}, Rgba8{42, 16, 87, 200});
+                     l.popClip();
+                     quad(l, run.get(), {kW - 20.f, -8, 41, 19}, Rgba8{42, 16, 87, 255});
+                     l.beginLayer(128);
+                     quad(l, run.get(), {100, 200, 41, 19}, Rgba8{42, 16, 87, 255});
+                     l.endLayer();
+                   },
+                   false});
   cases.push_back({"two screens fading as layers, the lower one kept",
                    [&](DrawList& l) {
                      l.beginLayer(160);
