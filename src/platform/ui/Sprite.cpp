@@ -203,6 +203,7 @@ class DecodeWorkers {
  public:
   ~DecodeWorkers() { finish(); }
   void add(std::vector<std::shared_ptr<DeferredPixels>> jobs) {
+    joinEnded();
     std::lock_guard lock(mutex_);
     stop_ = false;
     for (auto& j : jobs) jobs_.push_back(std::move(j));
@@ -216,12 +217,30 @@ class DecodeWorkers {
       std::lock_guard lock(mutex_);
       stop_ = true;
       jobs_.clear();
+      ended_.clear();
       threads.swap(threads_);
     }
     for (auto& t : threads) t.join();
   }
 
  private:
+  // A thread that ended holds its stack, and in the browser one of the few workers started
+  // beforehand, until it is joined: joined before others start, lest they find no worker free.
+  void joinEnded() {
+    std::vector<std::thread> ended;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = threads_.begin(); it != threads_.end();)
+        if (std::erase(ended_, it->get_id())) {
+          ended.push_back(std::move(*it));
+          it = threads_.erase(it);
+        } else {
+          ++it;
+        }
+    }
+    for (auto& t : ended) t.join();
+  }
+
   void work() {
     std::unique_lock lock(mutex_);
     while (!stop_ && !jobs_.empty()) {
@@ -233,6 +252,7 @@ class DecodeWorkers {
       lock.lock();
     }
     bool last = --running_ == 0;
+    ended_.push_back(std::this_thread::get_id());
     lock.unlock();
     endDecoderThread();
     // What the decoders freed (the files' bytes, the decoder's buffers) stays in their arenas.
@@ -244,6 +264,7 @@ class DecodeWorkers {
   size_t running_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;  // joined by finish(), ended or not
+  std::vector<std::thread::id> ended_;  // of threads_, those past their last job
 };
 
 DecodeWorkers& decodeWorkers() {
