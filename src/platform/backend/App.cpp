@@ -238,6 +238,7 @@ struct App::Impl {
 };
 
 App::App(const Options& o) : impl_(std::make_unique<Impl>()) {
+  keepFewArenas();
   keepLargeBlocksApart();
   Impl& m = *impl_;
   m.options = o;

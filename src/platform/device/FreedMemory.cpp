@@ -25,4 +25,10 @@ void keepLargeBlocksApart() {
 #endif
 }
 
+void keepFewArenas() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, kArenas);
+#endif
+}
+
 }  // namespace gb

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <latch>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace gb {
 namespace {
@@ -36,6 +45,41 @@ TEST(FreedMemoryTest, ALargeBlockFreedAfterAnotherOneLeavesTheProcess) {
     std::free(block);
     EXPECT_LT(residentKiB() - before, 4 << 10) << "round " << round;
   }
+}
+
+int arenaCount() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  malloc_info(0, out);
+  std::fclose(out);
+  std::string info(text, size);
+  std::free(text);
+  int n = 0;
+  for (size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1)) ++n;
+  return n;
+}
+
+// Each thread that allocated got an arena of its own, whose free pages stayed with the process.
+TEST(FreedMemoryTest, ThreadsThatAllocateAtOnceShareArenas) {
+  keepFewArenas();
+  int before = arenaCount();
+  constexpr int kThreads = 6;
+  std::latch allocated(kThreads), release(1);
+  std::vector<void*> blocks(kThreads);  // kept where the compiler cannot drop the allocations
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      blocks[size_t(i)] = std::malloc(1000);
+      allocated.count_down();
+      release.wait();
+    });
+  allocated.wait();
+  int during = arenaCount();
+  release.count_down();
+  for (auto& t : threads) t.join();
+  for (void* block : blocks) std::free(block);
+  EXPECT_LE(during, std::max(before, kArenas));
 }
 
 // Many small blocks freed stay with the heap until it is trimmed.
