@@ -90,6 +90,7 @@ class SoundChannel {
   std::array<float, 4 * kBlock> input_{};  // the clip's samples as floats, for the resampler
   std::array<float, kHistory> history_{};
   size_t historyAt_ = 0;  // next write index into history_
+  size_t silentInHistory_ = kHistory;  // zeros at the end of history_, kHistory at most
 };
 
 // Sums the channels into the output stream: mono float at AudioClip::kRate, clamped to [-1, 1].

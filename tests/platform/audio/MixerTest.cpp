@@ -301,6 +301,27 @@ TEST_F(MixerTest, LatestOutputIsTheChannelsOwnShareOldestFirst) {
   EXPECT_EQ(all[SoundChannel::kHistory - 1], 0.0f);  // the clip ended before the last frame
 }
 
+// An idle channel skips its history once that holds nothing but zeros: it must not skip it sooner.
+TEST_F(MixerTest, LatestOutputAfterALongSilenceIsZerosThenTheNewPlay) {
+  auto a = mixer.createChannel(), b = mixer.createChannel();
+  a->setClip(ramp(1000));
+  a->play();
+  mix(mixer, 1000 + SoundChannel::kHistory / 2);
+  std::vector<float> mid(SoundChannel::kHistory);
+  a->latestOutput(mid.data(), mid.size());
+  EXPECT_GT(mid[SoundChannel::kHistory / 2 - 10], 0.0f);  // the ramp's end, half a history back
+  mix(mixer, SoundChannel::kHistory);
+  b->setClip(ramp(1000));
+  a->play();
+  b->play();
+  mix(mixer, 100);
+  std::vector<float> fromA(SoundChannel::kHistory), fromB(SoundChannel::kHistory);
+  a->latestOutput(fromA.data(), fromA.size());
+  b->latestOutput(fromB.data(), fromB.size());
+  EXPECT_EQ(fromA, fromB);
+  EXPECT_GT(fromA.back(), 0.0f);
+}
+
 TEST_F(MixerTest, DestroyingAChannelTakesItOutOfTheMix) {
   auto a = mixer.createChannel();
   a->setClip(constant(0.5f, 100));
