@@ -14,11 +14,12 @@ void returnFreedMemory();
 void keepLargeBlocksApart();
 constexpr unsigned long kOwnPagesBytes = 4ul << 20;
 
-// Every thread but the main one allocates from one arena shared between them. glibc gives each
-// thread that allocates an arena of its own, up to eight a core, and the free pages of each stay
-// with the process: the picture decoders, the sound converters, SDL's and the ad networks'
-// threads held about 8 MiB of them in a window on the menu. The threads other than the main loop
-// allocate little and seldom, so sharing costs them no measurable wait. Before they start.
+// The heap keeps to kArenas arenas, the main one and one that the other threads share (glibc
+// hands a thread whichever is free). It would give each thread that allocates an arena of its
+// own, up to eight a core, and the free pages of each stay with the process: the picture
+// decoders, the sound converters, SDL's and the ad networks' threads held about 6 MiB of them in
+// a window on the menu. The main loop allocates nothing in a frame, so only the decoders at start
+// wait for one another. Before the threads start.
 void keepFewArenas();
 constexpr int kArenas = 2;
 
