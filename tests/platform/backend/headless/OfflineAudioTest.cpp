@@ -51,20 +51,32 @@ TEST(OfflineAudioTest, FindsTheFirstSoundAndWritesWhatWasPlayed) {
   EXPECT_EQ(w.samples, out.played());
 }
 
+// Two whole blocks of the recording and part of a third.
+std::vector<float> rampOverBlocks() {
+  std::vector<float> ramp(OfflineAudio::kBlockFrames * 2 + 1234);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i % 5000) / 5000.0f;
+  return ramp;
+}
+
+// Plays the clip through an output that keeps what it plays, in steps of `step` seconds, until
+// 100 frames past its end.
+void playKept(Mixer& mixer, OfflineAudio& out, const std::vector<float>& clip, double step) {
+  out.keepPlayed();
+  auto ch = mixer.createChannel();
+  ch->setClip(AudioClip::fromSamples("ramp", clip));
+  ch->play();
+  while (out.totalFrames() < clip.size() + 100) out.advance(step);
+}
+
 // The recording is kept in blocks: steps that end across a block's end must join without a gap
 // or a repeat, whatever their length.
 TEST(OfflineAudioTest, KeepsTheSameRecordingInBlocksWhateverTheSteps) {
-  std::vector<float> ramp(OfflineAudio::kBlockFrames * 2 + 1234);
-  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i % 5000) / 5000.0f;
+  const std::vector<float> ramp = rampOverBlocks();
   std::vector<std::vector<float>> recordings;
   for (double step : {1.0 / 60, 0.1, 1.0 / 7}) {
     Mixer mixer;
     OfflineAudio out(mixer);
-    out.keepPlayed();
-    auto ch = mixer.createChannel();
-    ch->setClip(AudioClip::fromSamples("ramp", ramp));
-    ch->play();
-    while (out.totalFrames() < ramp.size() + 100) out.advance(step);
+    playKept(mixer, out, ramp, step);
     recordings.push_back(out.played());
     recordings.back().resize(ramp.size() + 100);
   }
@@ -76,15 +88,9 @@ TEST(OfflineAudioTest, KeepsTheSameRecordingInBlocksWhateverTheSteps) {
 // The file is written from the blocks as they stand: the last one partly filled, each joined to
 // the next without a gap, the header counting every frame.
 TEST(OfflineAudioTest, WritesARecordingOfSeveralBlocksAsTheWholeEncodedAtOnce) {
-  std::vector<float> ramp(OfflineAudio::kBlockFrames * 2 + 1234);
-  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i % 5000) / 5000.0f;
   Mixer mixer;
   OfflineAudio out(mixer);
-  out.keepPlayed();
-  auto ch = mixer.createChannel();
-  ch->setClip(AudioClip::fromSamples("ramp", ramp));
-  ch->play();
-  while (out.totalFrames() < ramp.size() + 100) out.advance(1.0 / 7);
+  playKept(mixer, out, rampOverBlocks(), 1.0 / 7);
 
   test::ScratchFolder dir;
   out.writeWav(dir / "played.wav");
