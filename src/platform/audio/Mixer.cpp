@@ -242,15 +242,15 @@ void SoundChannel::fadeOut() {
 void SoundChannel::render(float* out, size_t frames) {
   const float target = targetGain();
   const float glide = 1.0f / float(kFadeFrames);
-  if (!sounding() && tailAt_ >= kFadeFrames && silentInHistory_ >= kHistory) {
+  if (quiet() && silentInHistory_ >= kHistory) {
     gain_ = target;  // an idle channel: its history would only take more zeros
     return;
   }
   for (size_t at = 0; at < frames; at += kBlock) {
     const size_t n = std::min(kBlock, frames - at);
-    const bool quiet = !sounding() && tailAt_ >= kFadeFrames;
-    silentInHistory_ = quiet ? std::min(kHistory, silentInHistory_ + n) : 0;
-    if (quiet) {
+    const bool silent = quiet();
+    silentInHistory_ = silent ? std::min(kHistory, silentInHistory_ + n) : 0;
+    if (silent) {
       gain_ = target;
       std::fill_n(block_.begin(), n, 0.0f);
     } else {

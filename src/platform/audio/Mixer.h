@@ -70,6 +70,7 @@ class SoundChannel {
   void startResampling();                    // from the current place, with an empty filter
   void setRatio();                           // the resampler follows pitch_
   bool sounding() const { return playing_ && pitch_ > 0; }
+  bool quiet() const { return !sounding() && tailAt_ >= kFadeFrames; }  // neither voice nor tail
   float targetGain() const { return mute_ ? 0.0f : volume_; }
 
   Mixer* mixer_;
