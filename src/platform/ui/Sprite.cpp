@@ -203,8 +203,8 @@ class DecodeWorkers {
  public:
   ~DecodeWorkers() { finish(); }
   void add(std::vector<std::shared_ptr<DeferredPixels>> jobs) {
-    joinEnded();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    joinEnded(lock);
     stop_ = false;
     for (auto& j : jobs) jobs_.push_back(std::move(j));
     size_t want = std::min(jobs_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
@@ -226,10 +226,10 @@ class DecodeWorkers {
  private:
   // A thread that ended holds its stack, and in the browser one of the few workers started
   // beforehand, until it is joined: joined before others start, lest they find no worker free.
-  void joinEnded() {
-    std::vector<std::thread> ended;
-    {
-      std::lock_guard lock(mutex_);
+  // Returns with the lock held and none ended, so that none ends before the others have started.
+  void joinEnded(std::unique_lock<std::mutex>& lock) {
+    while (!ended_.empty()) {
+      std::vector<std::thread> ended;
       for (auto it = threads_.begin(); it != threads_.end();)
         if (std::erase(ended_, it->get_id())) {
           ended.push_back(std::move(*it));
@@ -237,8 +237,10 @@ class DecodeWorkers {
         } else {
           ++it;
         }
+      lock.unlock();
+      for (auto& t : ended) t.join();
+      lock.lock();
     }
-    for (auto& t : ended) t.join();
   }
 
   void work() {
