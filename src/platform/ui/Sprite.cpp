@@ -231,12 +231,13 @@ class DecodeWorkers {
     while (!ended_.empty()) {
       std::vector<std::thread> ended;
       for (auto it = threads_.begin(); it != threads_.end();)
-        if (std::erase(ended_, it->get_id())) {
+        if (std::find(ended_.begin(), ended_.end(), it->get_id()) != ended_.end()) {
           ended.push_back(std::move(*it));
           it = threads_.erase(it);
         } else {
           ++it;
         }
+      ended_.clear();  // with those of threads that finish() has taken and joined
       lock.unlock();
       for (auto& t : ended) t.join();
       lock.lock();

@@ -64,6 +64,23 @@ TEST_F(SpriteTest, PreloadedPicturesAreWhatLoadGivesAndBrokenOnesFailThere) {
   EXPECT_THROW(Sprite::load("pictures/missing"), Error);
 }
 
+// The cache cleared while the decoders are busy: each of them ends after it has been taken and
+// joined, and the next preload must start its own at once instead of waiting for them for ever.
+TEST_F(SpriteTest, APreloadAfterTheCacheWasClearedMidDecodeStarts) {
+  auto png = encodePng(RgbaImage(512, 512));
+  std::vector<std::string> paths;
+  for (int i = 0; i < 24; ++i) {
+    folder.write("pictures/p" + std::to_string(i) + ".png", std::string(png.begin(), png.end()));
+    paths.push_back("pictures/p" + std::to_string(i));
+  }
+  for (int round = 0; round < 20; ++round) {
+    Sprite::preload(paths);
+    Sprite::clearCache();
+  }
+  Sprite::preload(paths);
+  EXPECT_EQ(Sprite::load(paths.back())->size(), (Vec2{512, 512}));
+}
+
 // Decoding comes after the preload: a picture whose body is broken behind a whole header can
 // only show clear then, and the log says which.
 TEST_F(SpriteTest, APreloadedPictureThatFailsToDecodeShowsClearAndIsLogged) {
